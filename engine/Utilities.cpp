@@ -1,0 +1,193 @@
+#include "Utilities.h"
+
+#include <atomic>
+#include <cmath>
+
+int ProcessorCount = 0;
+
+namespace {
+std::atomic<BeepHook> beepHook{nullptr};
+}
+
+void SetBeepHook(BeepHook hook) { beepHook.store(hook); }
+
+void Beep() {
+  if (BeepHook hook = beepHook.load()) hook();
+}
+
+std::string BigIntToStr(const mpz_class& z) { return z.get_str(10); }
+
+template <std::size_t N>
+bool AdjugateBI(const BigMatrix<N>& m, BigMatrix<N>& adj, mpz_class& det) {
+  // B accumulates the row operations, so that B.m is the matrix being reduced;
+  // column c of B.m is recomputed from B and m instead of being stored.
+  constexpr int n = static_cast<int>(N);
+  BigMatrix<N> b;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) b[i][j] = (i == j) ? 1 : 0;
+  std::array<int, N> pivotColumn;  // per step, the column it pivoted on
+  std::array<int, N> pivotStep;    // per column, the step that chose it
+  pivotColumn.fill(-1);
+  pivotStep.fill(-1);
+  mpz_class piv, f, t, rem;
+  // entry (row, c) of B.m
+  auto reducedEntry = [&](int row, int c, mpz_class& out) {
+    mpz_mul(out.get_mpz_t(), b[row][0].get_mpz_t(), m[0][c].get_mpz_t());
+    for (int s = 1; s < n; ++s) mpz_addmul(out.get_mpz_t(), b[row][s].get_mpz_t(), m[s][c].get_mpz_t());
+  };
+
+  det = 1;  // the running pivot: every division below is by the previous one
+  bool invertible = true;
+  for (int k = 0; k < n; ++k) {
+    for (int c = 0; c < n; ++c) {
+      if (pivotStep[c] >= 0) continue;
+      reducedEntry(k, c, piv);
+      if (sgn(piv) == 0) continue;
+      pivotColumn[k] = c;
+      pivotStep[c] = k;
+      // clear column c of B.m in every other row, fraction-free
+      for (int r = 0; r < n; ++r) {
+        if (r == k) continue;
+        reducedEntry(r, c, f);
+        for (int j = 0; j < n; ++j) {
+          mpz_mul(t.get_mpz_t(), piv.get_mpz_t(), b[r][j].get_mpz_t());
+          mpz_submul(t.get_mpz_t(), f.get_mpz_t(), b[k][j].get_mpz_t());
+          mpz_tdiv_r(rem.get_mpz_t(), t.get_mpz_t(), det.get_mpz_t());
+          if (sgn(rem) != 0) Beep();  // entries of B are minors of m: always exact
+          mpz_divexact(b[r][j].get_mpz_t(), t.get_mpz_t(), det.get_mpz_t());
+        }
+      }
+      det = piv;
+      break;
+    }
+    if (pivotColumn[k] < 0) invertible = false;
+  }
+  if (!invertible) return false;
+
+  // sign of the permutation k -> pivotColumn[k]
+  int inversions = 0;
+  for (int k = 0; k < n; ++k)
+    for (int l = k + 1; l < n; ++l)
+      if (pivotColumn[k] > pivotColumn[l]) ++inversions;
+  const int s = (inversions % 2 == 0) ? 1 : -1;
+
+  // row k of the adjugate is the row of B whose step pivoted on column k
+  for (int k = 0; k < n; ++k)
+    for (int c = 0; c < n; ++c) {
+      adj[k][c] = b[pivotStep[k]][c];
+      if (s < 0) mpz_neg(adj[k][c].get_mpz_t(), adj[k][c].get_mpz_t());
+    }
+  if (s < 0) mpz_neg(det.get_mpz_t(), det.get_mpz_t());
+
+  // self-check m.adj = det.I
+  for (int j = 0; j < n; ++j)
+    for (int c = 0; c < n; ++c) {
+      mpz_mul(t.get_mpz_t(), m[j][0].get_mpz_t(), adj[0][c].get_mpz_t());
+      for (int q = 1; q < n; ++q) mpz_addmul(t.get_mpz_t(), m[j][q].get_mpz_t(), adj[q][c].get_mpz_t());
+      if (j == c ? t != det : sgn(t) != 0) Beep();
+    }
+  return true;
+}
+
+template bool AdjugateBI<3>(const BigMatrix<3>&, BigMatrix<3>&, mpz_class&);
+template bool AdjugateBI<4>(const BigMatrix<4>&, BigMatrix<4>&, mpz_class&);
+
+// ---------------------------------------------------------------------------
+// Bit sets
+
+namespace {
+constexpr int kChunkBits = 256;
+inline uint64_t& WordOf(ByteSet& chunk, int b) { return chunk[b >> 6]; }
+inline uint64_t BitOf(int b) { return uint64_t{1} << (b & 63); }
+}  // namespace
+
+void IncludeInBigSet(int32_t n, BigSet& s) {
+  const size_t c = static_cast<size_t>(n / kChunkBits);
+  const int b = n % kChunkBits;
+  if (c >= s.size()) s.resize(c + 1, ByteSet{});
+  WordOf(s[c], b) |= BitOf(b);
+}
+
+bool InBigSet(int32_t n, const BigSet& s) {
+  if (n < 0) return false;
+  const size_t c = static_cast<size_t>(n / kChunkBits);
+  const int b = n % kChunkBits;
+  return c < s.size() && (s[c][b >> 6] & BitOf(b)) != 0;
+}
+
+void ClearBigSet(BigSet& s, int32_t n) {
+  const int32_t chunks = n / kChunkBits + 1;
+  s.assign(chunks > 0 ? static_cast<size_t>(chunks) : 0, ByteSet{});
+}
+
+void IntersectBigSets(BigSet& r, const BigSet& a, const BigSet& b) {
+  const size_t len = std::min(a.size(), b.size());
+  r.resize(len);
+  for (size_t i = 0; i < len; ++i)
+    for (int w = 0; w < 4; ++w) r[i][w] = a[i][w] & b[i][w];
+}
+
+// ---------------------------------------------------------------------------
+// Floating-point geometry
+
+double DotProduct3(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+double DotProduct3With03(const Vector3& a, const Vector03& b) { return a[0] * b[1] + a[1] * b[2] + a[2] * b[3]; }
+
+double DotProduct03(const Vector03& a, const Vector03& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+
+double Norm3(const Vector3& v) { return std::sqrt(DotProduct3(v, v)); }
+
+Matrix4 MultiplyMatrices4(const Matrix4& a, const Matrix4& b) {
+  Matrix4 r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k) sum += a[i][k] * b[k][j];
+      r[i][j] = sum;
+    }
+  return r;
+}
+
+Vector03 MultiplyMatrixVector4(const Matrix4& m, const Vector03& v) {
+  Vector03 r;
+  for (int i = 0; i < 4; ++i) r[i] = DotProduct03(m[i], v);
+  return r;
+}
+
+bool DistanceToSegment(double& dist, int dimHigh, const double* p, const double* q, const double* r) {
+  double l = 0.0, d = 0.0, s = 0.0;
+  for (int i = 0; i <= dimHigh; ++i) {
+    l += (r[i] - q[i]) * (r[i] - q[i]);
+    d += (p[i] - q[i]) * (p[i] - q[i]);
+  }
+  if (l < 1e-25) {
+    dist = std::sqrt(d);
+    return true;
+  }
+  for (int i = 0; i <= dimHigh; ++i) s += (r[i] - q[i]) * (q[i] - p[i]);
+  const double t = -s / l;
+  dist = std::sqrt(std::fabs(d - s * s / l));
+  return t > 0.0 && t < 1.0;
+}
+
+namespace {
+// nearest integer, halves to the even neighbour (the default rounding mode)
+inline int RoundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+}  // namespace
+
+bool ProjectVector03(const Matrix4& m, const Vector03& v, PixelPoint& pixel) {
+  const Vector03 t = MultiplyMatrixVector4(m, v);
+  if (!(t[3] > 0.0)) return false;
+  pixel = {RoundHalfEven(t[1] / t[3]), RoundHalfEven(t[2] / t[3])};
+  return true;
+}
+
+bool ProjectVector3(const Matrix4& m, const Vector3& v, PixelPoint& pixel) {
+  const Vector03 t = MultiplyMatrixVector4(m, Vector03{1.0, v[0], v[1], v[2]});
+  if (!(std::fabs(t[3]) > 1e-12)) return false;
+  pixel = {RoundHalfEven(t[1] / t[3]), RoundHalfEven(t[2] / t[3])};
+  return true;
+}

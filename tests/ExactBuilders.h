@@ -1,0 +1,38 @@
+// Short ways to write exact vectors and matrices in tests.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "Utilities.h"
+
+template <std::size_t N>
+BigVect<N> Vec(std::initializer_list<long> xs) {
+  BigVect<N> v;
+  int i = 0;
+  for (long x : xs) v[i++] = x;
+  return v;
+}
+
+template <std::size_t N>
+BigVect<N> VecS(std::initializer_list<const char*> xs) {
+  BigVect<N> v;
+  int i = 0;
+  for (const char* x : xs) v[i++] = mpz_class(x);
+  return v;
+}
+
+template <std::size_t N>
+BigMatrix<N> Mat(std::initializer_list<std::initializer_list<long>> rows) {
+  BigMatrix<N> m;
+  int i = 0;
+  for (auto row : rows) m[i++] = Vec<N>(row);
+  return m;
+}
+
+template <std::size_t N>
+std::string ToText(const BigVect<N>& v) {
+  std::string s = "(";
+  for (std::size_t i = 0; i < N; ++i) s += (i ? ", " : "") + BigIntToStr(v[i]);
+  return s + ")";
+}
