@@ -35,6 +35,14 @@ using MatrixArray0303BI = std::vector<Matrix0303BI>;
 using VectInt = std::vector<int32_t>;
 using BoolArray = std::vector<bool>;
 
+// Two indices: an edge as a ray pair or a facet pair, or a walk position.
+struct Pair {
+  int32_t first = -1;
+  int32_t second = -1;
+  bool operator==(const Pair&) const = default;
+};
+using PairArray = std::vector<Pair>;
+
 // Number of Dirichlet workers; set once at start-up (at least 1).
 extern int ProcessorCount;
 

@@ -1,0 +1,708 @@
+#include "ConeEngine.h"
+
+#include <sstream>
+
+#define ENGINE_TEMPLATE template <std::size_t N, EdgeFacetUpdate kEdgeUpdate>
+#define ENGINE ConeEngine<N, kEdgeUpdate>
+
+namespace {
+
+bool Contains(const VectInt& list, int32_t x) { return std::find(list.begin(), list.end(), x) != list.end(); }
+
+template <std::size_t N>
+void SetIdentity(BigMatrix<N>& m) {
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = 0; j < N; ++j) m[i][j] = (i == j) ? 1 : 0;
+}
+
+// Lists grow geometrically so that a long computation reallocates rarely, and
+// never again in a later computation of similar size.
+std::size_t GrownCapacity(std::size_t current, int32_t needed, int32_t step) {
+  return std::max(static_cast<std::size_t>(needed) + static_cast<std::size_t>(step), current * 2);
+}
+
+// Below this many appended elements a compaction is not worth its pass.
+constexpr int32_t kMinCompactionBatch = 500;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State and element lists
+
+ENGINE_TEMPLATE
+void ENGINE::InitEngine() {
+  rankHigh = -1;
+  skeletonHigh = -1;
+  cycle.clear();
+  rays.high = -1;
+  facets.high = -1;
+  rowUsed.fill(false);
+  rowSkeleton.fill(false);
+  SetIdentity<N>(linearityBasis);
+  SetIdentity<N>(constraintBasis);
+  pivot = 1;
+  facetsAtCompaction = -1;
+  raysAtCompaction = -1;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::EnsureRaySlot(int32_t h) {
+  if (static_cast<std::size_t>(h) < rays.items.size()) return;
+  const std::size_t capacity = GrownCapacity(rays.items.size(), h, 64);
+  rays.items.resize(capacity);
+  raySign.resize(capacity, 0);
+  rayValue.resize(capacity);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::EnsureFacetSlot(int32_t h) {
+  if (static_cast<std::size_t>(h) < facets.items.size()) return;
+  const std::size_t capacity = GrownCapacity(facets.items.size(), h, 32);
+  facets.items.resize(capacity);
+  facetStatus.resize(capacity, 0);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::AppendFacet(const Vect& v) {
+  const int32_t h = ++facets.high;
+  EnsureFacetSlot(h);
+  Element<N>& f = facets[h];
+  f.vect = v;  // a facet keeps the coefficients of its constraint
+  f.incList.clear();
+  facetStatus[h] = 0;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::AppendRay(const Vect& v) {
+  const int32_t h = ++rays.high;
+  EnsureRaySlot(h);
+  Element<N>& r = rays[h];
+  r.vect = v;
+  NormalizeBI<N>(r.vect);
+  r.incList.clear();
+  raySign[h] = 1;
+  rayValue[h] = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Adding one constraint
+
+ENGINE_TEMPLATE
+void ENGINE::AddConstraint(const Vect& c) {
+  // Lineality step: the first free row of linearityBasis on which c does not
+  // vanish is consumed, and c is eliminated from every other row.
+  if (rankHigh < kDimHigh) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (rowUsed[i]) continue;
+      mpz_class& d = tmp2;
+      DotProductBI<N>(c, linearityBasis[i], d);
+      if (sgn(d) == 0) continue;
+      rowUsed[i] = true;
+      ++rankHigh;
+      const bool negative = sgn(d) < 0;
+      Vect& rowI = linearityBasis[i];
+      for (std::size_t j = 0; j < N; ++j) {
+        constraintBasis[i][j] = c[j];
+        if (j == i) continue;
+        mpz_class& e = tmp3;
+        DotProductBI<N>(c, linearityBasis[j], e);
+        for (std::size_t k = 0; k < N; ++k) {
+          // row j := (d.row j - e.row i) / pivot, fraction-free; sign of d folded in
+          mpz_ptr x = linearityBasis[j][k].get_mpz_t();
+          mpz_mul(x, d.get_mpz_t(), x);
+          mpz_submul(x, e.get_mpz_t(), rowI[k].get_mpz_t());
+          if (negative) mpz_neg(x, x);
+          if (!mpz_divisible_p(x, pivot.get_mpz_t())) Beep();
+          mpz_divexact(x, x, pivot.get_mpz_t());
+        }
+      }
+      mpz_abs(pivot.get_mpz_t(), d.get_mpz_t());
+      if (negative)  // c becomes positive on row i
+        for (auto& x : rowI) mpz_neg(x.get_mpz_t(), x.get_mpz_t());
+      ReduceLinearity(c, static_cast<int32_t>(i));
+      CompactIfWorthIt();
+      return;
+    }
+  }
+
+  // Evaluation of c on every live ray.
+  bool someNegative = false, somePositive = false;
+  for (int32_t r = 0; r <= rays.high; ++r) {
+    if (raySign[r] < 0) {
+      raySign[r] = -2;
+      continue;
+    }
+    DotProductBI<N>(c, rays[r].vect, rayValue[r]);
+    const int s = sgn(rayValue[r]);
+    raySign[r] = s;
+    someNegative |= s < 0;
+    somePositive |= s > 0;
+  }
+
+  // Redundant when no live ray is negative.
+  if (someNegative) {
+    if (!somePositive) {
+      CollapseToFace();
+    } else if constexpr (N == 4) {
+      CutPolyhedron(c);
+    } else if (skeletonHigh == 1) {
+      CutSegment(c);
+    } else if (skeletonHigh == 2) {
+      CutPolygon(c);
+    } else {
+      Beep();  // a single ray cannot show both signs
+    }
+  }
+  CompactIfWorthIt();
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ReduceLinearity(const Vect& c, int32_t row) {
+  // Below a 3-dimensional pointed part the cycle is just the live rays.
+  if (skeletonHigh < 2) {
+    cycle.clear();
+    for (int32_t r = 0; r <= rays.high; ++r)
+      if (raySign[r] >= 0) cycle.push_back(r);
+  }
+  const Vect& l = linearityBasis[row];
+  mpz_class& d = tmp2;
+  DotProductBI<N>(c, l, d);  // positive
+  AppendFacet(c);
+  const int32_t f = facets.high;
+  // Project every ray of the pointed part along L onto the hyperplane of c.
+  for (int32_t r : cycle) {
+    if (raySign[r] < 0) continue;
+    Vect& v = rays[r].vect;
+    mpz_class& e = tmp3;
+    DotProductBI<N>(c, v, e);
+    for (std::size_t k = 0; k < N; ++k) {
+      mpz_mul(v[k].get_mpz_t(), d.get_mpz_t(), v[k].get_mpz_t());
+      mpz_submul(v[k].get_mpz_t(), e.get_mpz_t(), l[k].get_mpz_t());
+    }
+    if (!NormalizeBI<N>(v)) Beep();
+    Link(f, r);
+  }
+  // L itself becomes a ray; every earlier facet vanishes on it.
+  AppendRay(l);
+  const int32_t q = rays.high;
+  for (int32_t g = 0; g < f; ++g)
+    if (facetStatus[g] >= 0) Link(g, q);
+  ++skeletonHigh;
+  cycle.push_back(q);
+  if (skeletonHigh >= 2) PurgeIncidences();
+}
+
+ENGINE_TEMPLATE
+void ENGINE::NewRayFromPair(Pair pair) {
+  const int32_t h = ++rays.high;
+  EnsureRaySlot(h);
+  raySign[h] = 0;
+  rayValue[h] = 0;
+  Vect& v = rays[h].vect;
+  const Vect& p = rays[pair.first].vect;
+  const Vect& q = rays[pair.second].vect;
+  mpz_srcptr vp = rayValue[pair.first].get_mpz_t();
+  mpz_srcptr vq = rayValue[pair.second].get_mpz_t();
+  // value(p).q - value(q).p = |value(q)|.p + value(p).q, on which c vanishes
+  for (std::size_t k = 0; k < N; ++k) {
+    mpz_mul(v[k].get_mpz_t(), vp, q[k].get_mpz_t());
+    mpz_submul(v[k].get_mpz_t(), vq, p[k].get_mpz_t());
+  }
+  if (!NormalizeBI<N>(v)) Beep();
+  rays[h].incList.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Cutting a segment and a polygon
+
+ENGINE_TEMPLATE
+void ENGINE::CutSegment(const Vect& c) {
+  // Two live rays, each on its own facet; the facet of the negative one goes.
+  int32_t p = -1, q = -1;
+  for (int32_t i = 0; i <= facets.high; ++i) {
+    if (facetStatus[i] < 0) continue;
+    for (int32_t r : facets[i].incList) {
+      if (raySign[r] == 1 && p == -1) p = r;
+      if (raySign[r] == -1 && q == -1) {
+        q = r;
+        facetStatus[i] = -1;
+      }
+    }
+  }
+  if (p < 0 || q < 0) {
+    Beep();
+    return;
+  }
+  NewRayFromPair({p, q});
+  const int32_t v = rays.high;
+  AppendFacet(c);
+  Link(facets.high, v);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::CutPolygon(const Vect& c) {
+  // A facet keeps living only with a ray strictly on the positive side.
+  for (int32_t i = 0; i <= facets.high; ++i) {
+    if (facetStatus[i] < 0) continue;
+    facetStatus[i] = -1;
+    for (int32_t r : facets[i].incList)
+      if (raySign[r] == 1) {
+        facetStatus[i] = 0;
+        break;
+      }
+  }
+  AppendFacet(c);
+  const int32_t nf = facets.high;
+  // Walk the polygon: keep the rays on c >= 0, insert a new ray where the sign flips.
+  VectInt& newCycle = scratchList;
+  newCycle.clear();
+  const std::size_t n = cycle.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const int32_t a = cycle[i], b = cycle[(i + 1) % n];
+    const int32_t s = raySign[a], t = raySign[b];
+    if (s >= 0) {
+      newCycle.push_back(a);
+      if (s == 0) Link(nf, a);
+    }
+    if (s * t == -1) {
+      const int32_t p = s == 1 ? a : b, q = s == 1 ? b : a;
+      NewRayFromPair({p, q});
+      const int32_t v = rays.high;
+      Link(nf, v);
+      newCycle.push_back(v);
+      AttachToEdgeFacet(v, p, q);
+    }
+  }
+  if (newCycle.size() > n + 1) Beep();  // a line meets a convex polygon's boundary twice at most
+  cycle.swap(newCycle);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::AttachToEdgeFacet(int32_t v, int32_t p, int32_t q) {
+  for (int32_t f : rays[p].incList) {
+    if (facetStatus[f] < 0) continue;
+    if constexpr (kEdgeUpdate == EdgeFacetUpdate::ReplaceCutRay) {
+      VectInt& list = facets[f].incList;
+      auto at = std::find(list.begin(), list.end(), q);
+      if (at == list.end()) continue;
+      *at = v;
+      AddIncidence(rays[v], f);
+    } else {
+      if (!Contains(rays[q].incList, f)) continue;
+      Link(f, v);
+    }
+    return;
+  }
+  Beep();  // every edge of the polygon has its facet
+}
+
+// ---------------------------------------------------------------------------
+// Cutting a 3-polytope (R^4): the walk around the new facet
+
+ENGINE_TEMPLATE
+void ENGINE::CutPolyhedron(const Vect& c) {
+  oldRaysHigh = rays.high;
+  oldFacetsHigh = facets.high;
+  if (skeletonHigh == 1) return CutSegment(c);
+  if (skeletonHigh == 2) return CutPolygon(c);
+  if (skeletonHigh < 1) {
+    Beep();  // a single ray cannot show both signs
+    return;
+  }
+  int32_t start = -1;
+  for (int32_t i = 0; i <= oldFacetsHigh; ++i) {
+    if (facetStatus[i] < 0) continue;
+    facetStatus[i] = ClassifyFacet(facets[i].incList);
+    if (facetStatus[i] == 1 && start < 0) start = i;
+  }
+  AppendFacet(c);
+  newFacet = facets.high;
+  if (start < 0) {
+    Beep();  // mixed signs always cut some facet
+    return;
+  }
+  Pair pair;
+  StartWalk(start, pair);
+  int32_t f = start;
+  do {
+    RebuildCutFacet(f, pair);
+    WalkStep(f, pair);
+  } while (f != -1);
+}
+
+ENGINE_TEMPLATE
+int32_t ENGINE::ClassifyFacet(const VectInt& list) const {
+  int32_t zeros = 0;
+  bool negative = false, positive = false;
+  for (int32_t r : list) {
+    const int32_t s = raySign[r];
+    if (s == 0)
+      ++zeros;
+    else if (s == -1)
+      negative = true;
+    else if (s > 0)
+      positive = true;
+  }
+  if (!positive) return -1;                                   // on the negative side: removed
+  if (negative || zeros >= skeletonHigh - 1) return 1;        // cut, or touched along an edge
+  return 0;                                                   // touched in one vertex at most
+}
+
+ENGINE_TEMPLATE
+void ENGINE::StartWalk(int32_t f, Pair& pair) {
+  pair = {-1, -1};
+  const VectInt& list = facets[f].incList;
+  const std::size_t n = list.size();
+  // the first vertex of the new facet in list order: a zero ray or a crossed edge
+  for (std::size_t i = 0; i < n; ++i) {
+    const int32_t a = list[i], b = list[(i + 1) % n];
+    if (raySign[a] == 0) {
+      pair = {-1, a};
+      break;
+    }
+    if (raySign[a] * raySign[b] == -1) {
+      pair = raySign[a] == 1 ? Pair{a, b} : Pair{b, a};
+      break;
+    }
+  }
+  if (pair.first >= 0) {
+    NewRayFromPair(pair);
+    walkStartRay = rays.high;
+  } else {
+    walkStartRay = pair.second;
+  }
+  walkStartFacet = f;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::RebuildCutFacet(int32_t f, Pair& pair) {
+  const Pair entry = pair;
+  Pair exit{-1, -1};
+  const VectInt& list = facets[f].incList;
+  const std::size_t n = list.size();
+  VectInt& rebuilt = scratchList;
+  rebuilt.clear();
+  const int32_t madeAtEntry = rays.high;      // the ray just made where the walk entered
+  const int32_t madeAtExit = rays.high + 1;   // placeholder: the next WalkStep makes it
+  for (std::size_t i = 0; i < n; ++i) {
+    const int32_t a = list[i], b = list[(i + 1) % n];
+    const int32_t s = raySign[a], t = raySign[b];
+    if (s == 0) {
+      rebuilt.push_back(a);
+      if (!(entry.first == -1 && entry.second == a)) exit.second = a;
+    } else if (s > 0) {
+      rebuilt.push_back(a);
+      if (t == -1) {
+        if (a == entry.first && b == entry.second) {
+          rebuilt.push_back(madeAtEntry);
+        } else {
+          exit = {a, b};
+          rebuilt.push_back(madeAtExit);
+        }
+      }
+    } else if (s == -1 && t > 0) {
+      if (b == entry.first && a == entry.second) {
+        rebuilt.push_back(madeAtEntry);
+      } else {
+        exit = {b, a};
+        rebuilt.push_back(madeAtExit);
+      }
+    }
+  }
+  facetStatus[f] = 0;
+  pair = exit;
+  facets[f].incList.swap(rebuilt);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::WalkStep(int32_t& f, Pair pair) {
+  const int32_t p = pair.first, q = pair.second;
+  int32_t v;
+  if (q < 0) {
+    Beep();  // every cut facet has an exit
+    f = -1;
+    return;
+  }
+  if (p >= 0) {
+    // Leaving f through the crossed edge (p, q): the neighbour is the other facet on both.
+    int32_t g = -1;
+    for (int32_t candidate : rays[p].incList)
+      if (candidate != f && Contains(rays[q].incList, candidate)) {
+        g = candidate;
+        break;
+      }
+    if (g < 0) {
+      Beep();  // every edge has two facets; drop the placeholder rather than keep a dangling index
+      std::erase(facets[f].incList, rays.high + 1);
+      f = -1;
+      return;
+    }
+    if (facetStatus[g] == 1) {
+      NewRayFromPair(pair);
+      v = rays.high;
+      SetIncidences(rays[v], {g, f, newFacet});
+      f = g;
+    } else {
+      // back at the start facet: the walk closes on its first vertex
+      v = walkStartRay;
+      VectInt& list = facets[f].incList;
+      auto at = std::find(list.begin(), list.end(), rays.high + 1);
+      if (at != list.end()) *at = v;
+      SetIncidences(rays[v], {walkStartFacet, f, newFacet});
+      f = -1;
+    }
+  } else {
+    // Leaving f through the zero ray q.
+    int32_t next = -1;
+    for (int32_t g : rays[q].incList)
+      if (facetStatus[g] == 1) {
+        next = g;
+        break;
+      }
+    DropRemovedFacets(q);
+    AddIncidence(rays[q], newFacet);
+    v = q;
+    f = next;
+  }
+  AddIncidence(facets[newFacet], v);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::DropRemovedFacets(int32_t r) {
+  std::erase_if(rays[r].incList, [this](int32_t f) { return facetStatus[f] < 0; });
+}
+
+// ---------------------------------------------------------------------------
+// Collapsing to the face where c vanishes
+
+ENGINE_TEMPLATE
+void ENGINE::CollapseToFace() {
+  int32_t zeroRays = 0, z0 = -1, z1 = -1;
+  for (int32_t r = 0; r <= rays.high; ++r) {
+    if (raySign[r] != 0) continue;
+    if (zeroRays == 0) z0 = r;
+    if (zeroRays == 1) z1 = r;
+    ++zeroRays;
+  }
+  skeletonHigh = std::min(zeroRays, 3) - 1;
+
+  if (skeletonHigh == -1) {
+    // The pointed part shrinks to the origin: no facet remains.
+    facets.high = -1;
+  } else if (skeletonHigh == 0) {
+    // A half-line: its one facet is the first live facet that misses z0.
+    bool kept = false;
+    for (int32_t j = 0; j <= facets.high; ++j) {
+      if (facetStatus[j] < 0) continue;
+      if (kept || Contains(facets[j].incList, z0)) {
+        facetStatus[j] = -1;
+      } else {
+        kept = true;
+        facets[j].incList.clear();
+        rays[z0].incList.clear();
+      }
+    }
+  } else if (skeletonHigh == 1) {
+    // An angle: one facet through each of the two rays, through that ray only.
+    bool haveFacetOf0 = false, haveFacetOf1 = false;
+    for (int32_t j = 0; j <= facets.high; ++j) {
+      if (facetStatus[j] < 0) continue;
+      facetStatus[j] = -1;
+      VectInt& list = facets[j].incList;
+      const bool names0 = Contains(list, z0), names1 = Contains(list, z1);
+      if (!haveFacetOf1 && names1 && !names0) {
+        facetStatus[j] = 0;
+        list.assign({z1});
+        haveFacetOf1 = true;
+      }
+      if (!haveFacetOf0 && names0 && !names1) {
+        facetStatus[j] = 0;
+        list.assign({z0});
+        haveFacetOf0 = true;
+      }
+    }
+  } else if constexpr (N == 4) {
+    // A polygon face: its edges' facets survive; the facet holding the whole
+    // face is removed and gives the polygon order.
+    bool haveCycle = false;
+    for (int32_t j = 0; j <= facets.high; ++j) {
+      if (facetStatus[j] < 0) continue;
+      VectInt& list = facets[j].incList;
+      std::erase_if(list, [this](int32_t r) { return raySign[r] != 0; });
+      const int32_t kept = static_cast<int32_t>(list.size());
+      if (kept == 2) continue;
+      facetStatus[j] = -1;
+      if (kept == zeroRays && !haveCycle) {
+        cycle = list;
+        haveCycle = true;
+      }
+    }
+    if (!haveCycle) Beep();  // a consistent cone has the facet of the face
+  } else {
+    Beep();  // a face of a 3-dimensional cone has at most two extreme rays
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Compaction
+
+ENGINE_TEMPLATE
+void ENGINE::PurgeIncidences() {
+  for (int32_t i = 0; i <= facets.high; ++i)
+    if (facetStatus[i] >= 0)
+      std::erase_if(facets[i].incList, [this](int32_t r) { return raySign[r] < 0; });
+  for (int32_t j = 0; j <= rays.high; ++j)
+    if (raySign[j] >= 0)
+      std::erase_if(rays[j].incList, [this](int32_t f) { return facetStatus[f] < 0; });
+}
+
+ENGINE_TEMPLATE
+void ENGINE::Compact() {
+  if (facets.high < 0 && rays.high < 0) return;
+  PurgeIncidences();
+
+  // New index of every survivor, -1 for a removed element.
+  auto buildMap = [](VectInt& map, const VectInt& status, int32_t high) {
+    map.resize(static_cast<std::size_t>(high + 1));
+    int32_t k = 0;
+    for (int32_t i = 0; i <= high; ++i) map[i] = status[i] >= 0 ? k++ : -1;
+    return k;
+  };
+  const int32_t facetCount = buildMap(scratchMapFacets, facetStatus, facets.high);
+  const int32_t rayCount = buildMap(scratchMapRays, raySign, rays.high);
+
+  if (skeletonHigh == 2) {
+    std::erase_if(cycle, [this](int32_t r) { return raySign[r] < 0; });
+    for (int32_t& r : cycle) r = scratchMapRays[r];
+  }
+
+  // Survivors move down in order, so every target slot is free by the time it is written.
+  auto move = [](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap) {
+    for (int32_t i = 0; i <= list.high; ++i) {
+      const int32_t t = map[i];
+      if (t < 0) continue;
+      VectInt& inc = list[i].incList;
+      for (int32_t& x : inc) x = otherMap[x];
+      std::erase(inc, -1);
+      if (t != i) {
+        std::swap(list[t], list[i]);
+        status[t] = status[i];
+      }
+      list[t].isExtreme = true;
+    }
+  };
+  move(facets, facetStatus, scratchMapFacets, scratchMapRays);
+  move(rays, raySign, scratchMapRays, scratchMapFacets);
+  facets.high = facetCount - 1;
+  rays.high = rayCount - 1;
+  facetsAtCompaction = facets.high;
+  raysAtCompaction = rays.high;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::CompactIfWorthIt() {
+  // Compact once the slots appended since the last compaction outnumber both a
+  // fixed batch and the survivors of that compaction: the pass then costs no
+  // more than the appends it follows. When it runs does not change the result.
+  auto worth = [](int32_t high, int32_t atCompaction) {
+    return high - atCompaction > std::max(kMinCompactionBatch, atCompaction + 1);
+  };
+  if (worth(facets.high, facetsAtCompaction) || worth(rays.high, raysAtCompaction)) Compact();
+}
+
+// ---------------------------------------------------------------------------
+// Invariants
+
+ENGINE_TEMPLATE
+bool ENGINE::CheckInvariants(std::string* why) const {
+  std::ostringstream out;
+  auto fail = [&](const auto&... parts) {
+    (out << ... << parts);
+    if (why) *why = out.str();
+    return false;
+  };
+  if (skeletonHigh > rankHigh) return fail("skeletonHigh ", skeletonHigh, " above rankHigh ", rankHigh);
+
+  std::vector<int32_t> liveRays, liveFacets;
+  for (int32_t r = 0; r <= rays.high; ++r)
+    if (raySign[r] >= 0) liveRays.push_back(r);
+  for (int32_t f = 0; f <= facets.high; ++f)
+    if (facetStatus[f] >= 0) liveFacets.push_back(f);
+
+  const int32_t expectedRays[] = {0, 1, 2};
+  if (skeletonHigh < 2 && static_cast<int32_t>(liveRays.size()) != expectedRays[skeletonHigh + 1])
+    return fail(liveRays.size(), " live rays with skeletonHigh ", skeletonHigh);
+
+  mpz_class g, value;
+  for (int32_t r : liveRays) {
+    GcdBI<N>(rays[r].vect, g);
+    if (g != 1) return fail("ray ", r, " is not normalized");
+  }
+  // Free rows span the linearity subspace: every facet vanishes there.
+  for (std::size_t i = 0; i < N; ++i) {
+    if (rowUsed[i]) continue;
+    for (int32_t f : liveFacets) {
+      DotProductBI<N>(facets[f].vect, linearityBasis[i], value);
+      if (sgn(value) != 0) return fail("facet ", f, " does not vanish on free row ", i);
+    }
+  }
+  // Live rays lie on the positive side of every facet, and on a facet exactly
+  // when the facet lists them (and they list the facet).
+  std::vector<std::vector<bool>> on(static_cast<std::size_t>(facets.high + 1),
+                                    std::vector<bool>(static_cast<std::size_t>(rays.high + 1)));
+  for (int32_t f : liveFacets)
+    for (int32_t r : liveRays) {
+      DotProductBI<N>(facets[f].vect, rays[r].vect, value);
+      if (sgn(value) < 0) return fail("ray ", r, " is on the negative side of facet ", f);
+      on[f][r] = sgn(value) == 0;
+    }
+  for (int32_t f : liveFacets) {
+    int32_t listed = 0;
+    for (int32_t r : facets[f].incList) {
+      if (r < 0 || r > rays.high) return fail("facet ", f, " lists ray ", r, " out of range");
+      if (raySign[r] < 0) continue;
+      if (!on[f][r]) return fail("facet ", f, " lists ray ", r, " off it");
+      ++listed;
+    }
+    if (listed != std::count_if(liveRays.begin(), liveRays.end(), [&](int32_t r) { return on[f][r]; }))
+      return fail("facet ", f, " misses a ray on it, or lists one twice");
+  }
+  for (int32_t r : liveRays) {
+    int32_t listed = 0;
+    for (int32_t f : rays[r].incList) {
+      if (f < 0 || f > facets.high) return fail("ray ", r, " lists facet ", f, " out of range");
+      if (facetStatus[f] < 0) continue;
+      if (!on[f][r]) return fail("ray ", r, " lists facet ", f, " it is not on");
+      ++listed;
+    }
+    if (listed != std::count_if(liveFacets.begin(), liveFacets.end(), [&](int32_t f) { return on[f][r]; }))
+      return fail("ray ", r, " misses a facet through it, or lists one twice");
+  }
+
+  // Number of live facets through both rays a and b.
+  auto facetsThrough = [&](int32_t a, int32_t b) {
+    return std::count_if(liveFacets.begin(), liveFacets.end(), [&](int32_t f) { return on[f][a] && on[f][b]; });
+  };
+  if (skeletonHigh == 2) {
+    VectInt sortedCycle = cycle;
+    std::sort(sortedCycle.begin(), sortedCycle.end());
+    if (sortedCycle != liveRays) return fail("the cycle does not hold every live ray once");
+    for (std::size_t i = 0; i < cycle.size(); ++i)
+      if (facetsThrough(cycle[i], cycle[(i + 1) % cycle.size()]) != 1)
+        return fail("cycle entries ", i, " and ", i + 1, " are not an edge");
+  }
+  if (N == 4 && skeletonHigh == 3) {
+    for (int32_t f : liveFacets) {
+      const VectInt& list = facets[f].incList;
+      if (list.size() < 3) return fail("facet ", f, " has fewer than three rays");
+      for (std::size_t i = 0; i < list.size(); ++i)
+        if (facetsThrough(list[i], list[(i + 1) % list.size()]) != 2)
+          return fail("facet ", f, " entries ", i, " and ", i + 1, " are not an edge");
+    }
+  }
+  return true;
+}
+
+template class ConeEngine<3, EdgeFacetUpdate::AppendNewRay>;
+template class ConeEngine<3, EdgeFacetUpdate::ReplaceCutRay>;
+template class ConeEngine<4, EdgeFacetUpdate::ReplaceCutRay>;

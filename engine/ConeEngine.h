@@ -1,0 +1,148 @@
+// The incremental exact double-description engine: intersects a cone with one
+// constraint (a 1-form, non-negative on the cone) at a time, in R^3 or R^4.
+//
+// The cone is held as a linearity subspace (the free rows of linearityBasis)
+// plus a pointed part: the live rays with the facets that bound them, each
+// element carrying the list of incident elements of the other kind. Removed
+// elements stay in their slots (marked in raySign / facetStatus) until a
+// compaction renumbers the survivors, so indices held in incidence lists, the
+// ray cycle and the walk stay valid during a constraint.
+//
+// One template serves every user: the cone objects, the Dirichlet drivers'
+// merge and the Dirichlet workers. The only difference that shows in a result
+// is how a cut polygon hands the new ray of a crossed edge to the facet of that
+// edge, hence the EdgeFacetUpdate parameter.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Utilities.h"
+
+// One ray or one facet.
+template <std::size_t N>
+struct Element {
+  bool isExtreme = false;  // set for every survivor of a compaction
+  BigVect<N> vect;         // the ray, or the facet's 1-form
+  BigSet incSet;           // incList as a bit set, rebuilt after a computation
+  VectInt incList;         // indices into the other list, in linking order
+  int32_t incHigh() const { return static_cast<int32_t>(incList.size()) - 1; }
+};
+
+// Slots 0..high are in use; later slots keep stale contents (and their
+// allocated integers) for the next computation of the same object.
+template <std::size_t N>
+struct ElementArray {
+  int32_t high = -1;
+  std::vector<Element<N>> items;
+  Element<N>& operator[](int32_t i) { return items[static_cast<std::size_t>(i)]; }
+  const Element<N>& operator[](int32_t i) const { return items[static_cast<std::size_t>(i)]; }
+};
+
+using Element02 = Element<3>;
+using Element03 = Element<4>;
+using Element02Array = ElementArray<3>;
+using Element03Array = ElementArray<4>;
+
+// How CutPolygon gives the new ray v of a crossed edge (p, q) to the facet of
+// that edge: appended after the facet's rays (q stays listed until it is
+// purged), or written where q stood, which keeps the facet's list cyclic.
+enum class EdgeFacetUpdate { AppendNewRay, ReplaceCutRay };
+
+template <std::size_t N, EdgeFacetUpdate kEdgeUpdate = EdgeFacetUpdate::ReplaceCutRay>
+class ConeEngine {
+  static_assert(N == 3 || N == 4, "the engine works in R^3 and R^4");
+
+ public:
+  using Vect = BigVect<N>;
+  using Matrix = BigMatrix<N>;
+  static constexpr int32_t kDimHigh = static_cast<int32_t>(N) - 1;
+
+  ConeEngine() = default;
+  ConeEngine(const ConeEngine&) = delete;
+  ConeEngine& operator=(const ConeEngine&) = delete;
+  virtual ~ConeEngine() = default;
+
+  // Starts a computation: the whole space, no elements. Capacities persist.
+  void InitEngine();
+  // Intersects the cone with the half-space c >= 0.
+  void AddConstraint(const Vect& c);
+  // Drops removed elements from the incidence lists of live ones.
+  void PurgeIncidences();
+  // Purges, renumbers the survivors densely in their order, marks them extreme.
+  void Compact();
+
+  // Tests the engine's invariants between two constraints; on failure returns
+  // false and says why.
+  bool CheckInvariants(std::string* why = nullptr) const;
+
+  bool RayIsLive(int32_t r) const { return raySign[r] >= 0; }
+  bool FacetIsLive(int32_t f) const { return facetStatus[f] >= 0; }
+
+  // The state; after a computation the results are read from here directly.
+  ElementArray<N> facets;
+  ElementArray<N> rays;
+  VectInt raySign;      // per ray: sign of the constraint being added; -2 removed earlier
+  VectBI rayValue;      // per live ray: value of the constraint being added
+  VectInt facetStatus;  // per facet: >= 0 live, < 0 removed; 1 = cut facet during a walk
+  Matrix linearityBasis;
+  Matrix constraintBasis;
+  std::array<bool, N> rowUsed{};
+  std::array<bool, N> rowSkeleton{};
+  int32_t rankHigh = -1;
+  int32_t skeletonHigh = -1;
+  VectInt cycle;  // while skeletonHigh = 2: the live rays in polygon order
+
+ protected:
+  // Element creation.
+  void AppendFacet(const Vect& v);
+  void AppendRay(const Vect& v);
+  void AddIncidence(Element<N>& e, int32_t index) { e.incList.push_back(index); }
+  void Link(int32_t facet, int32_t ray) {
+    AddIncidence(facets[facet], ray);
+    AddIncidence(rays[ray], facet);
+  }
+
+  // Adding a constraint.
+  void ReduceLinearity(const Vect& c, int32_t row);
+  void NewRayFromPair(Pair pair);
+
+  // Cuts with a pointed part of dimension 2 and 3.
+  void CutSegment(const Vect& c);
+  void CutPolygon(const Vect& c);
+  void AttachToEdgeFacet(int32_t v, int32_t p, int32_t q);
+
+  // The walk of a cut with a 4-dimensional pointed part (R^4 only).
+  void CutPolyhedron(const Vect& c);
+  int32_t ClassifyFacet(const VectInt& list) const;
+  void StartWalk(int32_t f, Pair& pair);
+  void RebuildCutFacet(int32_t f, Pair& pair);
+  void WalkStep(int32_t& f, Pair pair);
+  void DropRemovedFacets(int32_t r);
+  void SetIncidences(Element<N>& e, std::initializer_list<int32_t> values) { e.incList.assign(values); }
+
+  void CollapseToFace();
+
+  // Makes sure slot h of the ray / facet list exists, with its working entries.
+  void EnsureRaySlot(int32_t h);
+  void EnsureFacetSlot(int32_t h);
+
+  // Compaction trigger: elements appended since the last compaction.
+  void CompactIfWorthIt();
+
+  mpz_class pivot{1};  // |d| of the previous lineality step
+  mpz_class tmp0, tmp1, tmp2, tmp3;
+  int32_t oldRaysHigh = -1, oldFacetsHigh = -1;
+  int32_t walkStartRay = -1, walkStartFacet = -1;
+  int32_t facetsAtCompaction = -1, raysAtCompaction = -1;
+  int32_t newFacet = -1;  // the facet of the constraint being cut in (walk)
+
+  // Scratch lists reused by every constraint, so the inner loops do not allocate.
+  VectInt scratchList;
+  VectInt scratchMapFacets, scratchMapRays;
+};
+
+extern template class ConeEngine<3, EdgeFacetUpdate::AppendNewRay>;
+extern template class ConeEngine<3, EdgeFacetUpdate::ReplaceCutRay>;
+extern template class ConeEngine<4, EdgeFacetUpdate::ReplaceCutRay>;
