@@ -611,6 +611,118 @@ void ENGINE::CompactIfWorthIt() {
 }
 
 // ---------------------------------------------------------------------------
+// Bases, incidence sets and cut form
+
+ENGINE_TEMPLATE
+void ENGINE::ComputeBases() {
+  int32_t found = -1;  // skeleton rows so far, minus 1
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!rowUsed[i]) continue;
+    // The lowest-indexed ray off row i becomes its skeleton ray; row i is
+    // then eliminated from every other row on that ray, without division.
+    for (int32_t r = 0; r <= rays.high; ++r) {
+      const Vect& ray = rays[r].vect;
+      mpz_class& d = tmp2;
+      DotProductBI<N>(ray, constraintBasis[i], d);
+      if (sgn(d) == 0) continue;
+      rowSkeleton[i] = true;
+      ++found;
+      linearityBasis[i] = ray;
+      for (std::size_t m = 0; m < N; ++m) {
+        if (m == i) continue;
+        mpz_class& e = tmp3;
+        DotProductBI<N>(ray, constraintBasis[m], e);
+        for (std::size_t k = 0; k < N; ++k) {
+          mpz_ptr x = constraintBasis[m][k].get_mpz_t();
+          mpz_mul(x, d.get_mpz_t(), x);
+          mpz_submul(x, e.get_mpz_t(), constraintBasis[i][k].get_mpz_t());
+        }
+      }
+      break;
+    }
+    // A used row without such a ray is an implicit equation.
+    if (found >= skeletonHigh) break;
+  }
+  for (std::size_t k = 0; k < N; ++k) {
+    NormalizeBI<N>(constraintBasis[k]);
+    NormalizeBI<N>(linearityBasis[k]);
+  }
+}
+
+ENGINE_TEMPLATE
+void ENGINE::BuildIncidenceSets() {
+  auto build = [](ElementArray<N>& list, int32_t otherHigh) {
+    for (int32_t i = 0; i <= list.high; ++i) {
+      Element<N>& e = list[i];
+      ClearBigSet(e.incSet, otherHigh);
+      for (int32_t x : e.incList) IncludeInBigSet(x, e.incSet);
+    }
+  };
+  build(facets, rays.high);
+  build(rays, facets.high);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ChooseCutForm(bool hyperplaneInput)
+  requires(N == 4)
+{
+  // For ray input the engine computed the dual: its facets are the cone's rays.
+  const ElementArray<N>& coneRays = hyperplaneInput ? rays : facets;
+  bool allAhead = true;
+  for (int32_t r = 0; r <= coneRays.high && allAhead; ++r) allAhead = sgn(coneRays[r].vect[0]) > 0;
+  if (allAhead) {
+    cutForm = {1, 0, 0, 0};
+    return;
+  }
+  // Four independent 1-forms non-negative on the cone: their sum is positive
+  // on it but at the origin.
+  if (!hyperplaneInput) ComputeBases();
+  const Matrix& rows = hyperplaneInput ? constraintBasis : linearityBasis;
+  for (std::size_t k = 0; k < N; ++k) {
+    cutForm[k] = rows[0][k];
+    for (std::size_t i = 1; i < N; ++i) cutForm[k] += rows[i][k];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sorting of the results
+
+ENGINE_TEMPLATE
+void ENGINE::SortElements(ElementArray<N>& list, VectInt& perm) {
+  Vect pivotVect;
+  LexQuickSort<N>(
+      0, list.high, [&list](int32_t p) -> const Vect& { return list[p].vect; },
+      [&list, &perm](int32_t i, int32_t j) {
+        std::swap(list[i], list[j]);
+        std::swap(perm[i], perm[j]);
+      },
+      pivotVect);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::SortResults() {
+  VectInt perm, inv;
+  // Sorts one list, then renumbers the other list's incidences into it.
+  auto sortAndRenumber = [&](ElementArray<N>& sorted, ElementArray<N>& other) {
+    perm.resize(static_cast<std::size_t>(sorted.high + 1));
+    for (int32_t p = 0; p <= sorted.high; ++p) perm[p] = p;
+    SortElements(sorted, perm);
+    inv.resize(perm.size());
+    for (int32_t p = 0; p <= sorted.high; ++p) inv[perm[p]] = p;
+    for (int32_t r = 0; r <= other.high; ++r) {
+      Element<N>& e = other[r];
+      ClearBigSet(e.incSet, e.incHigh());
+      for (int32_t& x : e.incList) {
+        x = inv[x];  // in place: a facet's cyclic order stays
+        IncludeInBigSet(x, e.incSet);
+      }
+    }
+  };
+  sortAndRenumber(facets, rays);
+  sortAndRenumber(rays, facets);
+}
+
+// ---------------------------------------------------------------------------
 // Invariants
 
 ENGINE_TEMPLATE

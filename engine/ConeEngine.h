@@ -73,6 +73,17 @@ class ConeEngine {
   // Purges, renumbers the survivors densely in their order, marks them extreme.
   void Compact();
 
+  // Post-processing, after the last Compact of a computation.
+  // Skeleton rays, implicit equations and a linearity basis, all normalized.
+  void ComputeBases();
+  // Every element's incSet from its incList.
+  void BuildIncidenceSets();
+  // R^4: a 1-form positive on the pointed full-dimensional cone but at 0.
+  void ChooseCutForm(bool hyperplaneInput)
+    requires(N == 4);
+  // Facets and rays into increasing lexicographic order, incidences renumbered.
+  void SortResults();
+
   // Tests the engine's invariants between two constraints; on failure returns
   // false and says why.
   bool CheckInvariants(std::string* why = nullptr) const;
@@ -93,6 +104,7 @@ class ConeEngine {
   int32_t rankHigh = -1;
   int32_t skeletonHigh = -1;
   VectInt cycle;  // while skeletonHigh = 2: the live rays in polygon order
+  Vect cutForm;   // R^4: set by ChooseCutForm, not normalized
 
  protected:
   // Element creation.
@@ -131,6 +143,9 @@ class ConeEngine {
   // Compaction trigger: elements appended since the last compaction.
   void CompactIfWorthIt();
 
+  // The quicksort of the results; perm follows every exchange.
+  void SortElements(ElementArray<N>& list, VectInt& perm);
+
   mpz_class pivot{1};  // |d| of the previous lineality step
   mpz_class tmp0, tmp1, tmp2, tmp3;
   int32_t oldRaysHigh = -1, oldFacetsHigh = -1;
@@ -142,6 +157,41 @@ class ConeEngine {
   VectInt scratchList;
   VectInt scratchMapFacets, scratchMapRays;
 };
+
+// Strict lexicographic order of exact vectors.
+template <std::size_t N>
+bool LexLess(const BigVect<N>& a, const BigVect<N>& b) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const int c = cmp(a[i], b[i]);
+    if (c != 0) return c < 0;
+  }
+  return false;
+}
+
+// The quicksort of the constraints and of the results, by the keys of
+// positions lo..hi. Not stable: equal keys land where this partition scheme
+// puts them, and the results' order depends on it, so it is kept as it is
+// rather than replaced by std::sort. The pivot key is copied into pivot
+// before each partition (keys may move with the exchanges); the recursion
+// takes the left part, the loop the right one.
+template <std::size_t N, class KeyAt, class Exchange>
+void LexQuickSort(int32_t lo, int32_t hi, KeyAt key, Exchange exchange, BigVect<N>& pivot) {
+  while (lo < hi) {
+    pivot = key((lo + hi) / 2);
+    int32_t i = lo, j = hi;
+    do {
+      while (LexLess<N>(key(i), pivot)) ++i;
+      while (LexLess<N>(pivot, key(j))) --j;
+      if (i <= j) {
+        if (i < j) exchange(i, j);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    LexQuickSort<N>(lo, j, key, exchange, pivot);
+    lo = i;
+  }
+}
 
 extern template class ConeEngine<3, EdgeFacetUpdate::AppendNewRay>;
 extern template class ConeEngine<3, EdgeFacetUpdate::ReplaceCutRay>;
