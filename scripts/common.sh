@@ -5,8 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgmp-dev)
-TEST_PACKAGES=(libgtest-dev)
-BENCH_PACKAGES=(libbenchmark-dev)
+TEST_PACKAGES=(libgtest-dev libcdd-dev)
+BENCH_PACKAGES=(libbenchmark-dev libnormaliz-dev libcdd-dev)
 
 # need_packages pkg...: installs with apt-get those that are not installed yet.
 need_packages() {
