@@ -127,6 +127,7 @@ class DirichletPolyhedron : public ConeEngine<N> {
                const Vect& basePoint, const Matrix& conjMatrix, const Matrix& conjAdjugate, const Matrix& quadForm,
                const mpz_class& conjDet, bool useConjugation, DirichletDone onDone);
 
+  void SetHost(EngineHost* host) { host_ = host ? host : &quietHost_; }
   bool Running() const { return running_; }
   // Program exit while computing: stop the workers and wait for them; the
   // computation then reports nothing.

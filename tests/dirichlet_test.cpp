@@ -2,64 +2,17 @@
 // workers, stop, errors and the life cycle of the driver.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include "BeepCounter.h"
 #include "DirichletPolyhedron.h"
 #include "ExactBuilders.h"
 #include "FakeHost.h"
+#include "GuiQueue.h"
 #include "PolyhedralCone.h"
 
 namespace {
-
-// The GUI thread of the tests: queued calls run when the test pumps them.
-class GuiQueue {
- public:
-  GuiPoster Poster() {
-    return [this](std::function<void()> call) {
-      std::lock_guard lock(mutex_);
-      calls_.push_back(std::move(call));
-      ready_.notify_all();
-    };
-  }
-  // Runs queued calls until done() holds; false after a minute without it.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-      std::function<void()> call;
-      {
-        std::unique_lock lock(mutex_);
-        if (!ready_.wait_until(lock, deadline, [this] { return !calls_.empty(); })) return false;
-        call = std::move(calls_.front());
-        calls_.pop_front();
-      }
-      call();
-    }
-    return true;
-  }
-  void PumpAll() {
-    for (;;) {
-      std::function<void()> call;
-      {
-        std::lock_guard lock(mutex_);
-        if (calls_.empty()) return;
-        call = std::move(calls_.front());
-        calls_.pop_front();
-      }
-      call();
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> calls_;
-};
 
 // Sets the number of workers for one test and restores it.
 class Workers {

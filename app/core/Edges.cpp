@@ -1,0 +1,143 @@
+#include "Edges.h"
+
+#include <utility>
+
+namespace {
+
+void AppendSegment(SegsInFacet& segs, Pair segment) {
+  ++segs.high;
+  if (segs.high >= static_cast<int32_t>(segs.items.size())) segs.items.resize(static_cast<std::size_t>(segs.high) + 1);
+  segs.items[segs.high] = segment;
+}
+
+// A segment taken into the cycle (or dropped as a repeat) is marked by a
+// negative first ray; ray indices are never negative.
+bool SegmentUsed(const Pair& segment) { return segment.first < 0; }
+void MarkSegmentUsed(Pair& segment) { segment.first = -1; }
+
+}  // namespace
+
+bool GatherEdgesAndOrderRaysInFacets(Element03Array& facets03, int32_t skeletonHigh, EdgeData& edges) {
+  if (facets03.high < 1) {
+    // Nothing of an earlier result may pass for this one's edges.
+    edges.edgesHigh = -1;
+    edges.edgeVertices.clear();
+    edges.edgeFacets.clear();
+    return false;
+  }
+  if (skeletonHigh < 3) return true;
+
+  std::vector<SegsInFacet> segs(static_cast<std::size_t>(facets03.high) + 1);
+  edges.edgesHigh = -1;
+  edges.edgeVertices.clear();
+
+  for (int32_t i = 0; i < facets03.high; ++i) {
+    const VectInt& raysOfI = facets03[i].incList;
+    for (int32_t j = i + 1; j <= facets03.high; ++j) {
+      const BigSet& raysOfJ = facets03[j].incSet;
+      // Two facets meet in an edge when they share exactly two rays; a third
+      // common ray means they lie in one hyperplane, so the walk stops there.
+      int32_t common = 0;
+      Pair edge;
+      for (int32_t r : raysOfI) {
+        if (!InBigSet(r, raysOfJ)) continue;
+        ++common;
+        if (common == 1)
+          edge.first = r;
+        else if (common == 2)
+          edge.second = r;
+        else
+          break;
+      }
+      if (common != 2) continue;
+      ++edges.edgesHigh;
+      edges.edgeVertices.push_back(edge);
+      AppendSegment(segs[i], edge);
+      AppendSegment(segs[j], edge);
+    }
+  }
+
+  for (int32_t i = 0; i <= facets03.high; ++i) OrderRaysInFacet(facets03[i], segs[i]);
+  return true;
+}
+
+void OrderRaysInFacet(Element03& facet, SegsInFacet& segs) {
+  const int32_t n = facet.incHigh();
+  if (n < 2 || segs.high < n - 1) return;
+
+  auto& items = segs.items;
+  // More segments than rays can only come from repeats; a pair listed twice in
+  // the same order would be chained twice. The reverse order is a different
+  // segment as far as the chaining goes.
+  if (segs.high > n)
+    for (int32_t i = 0; i < segs.high; ++i)
+      for (int32_t j = i + 1; j <= segs.high; ++j)
+        if (items[j] == items[i]) MarkSegmentUsed(items[j]);
+
+  VectInt cycle(static_cast<std::size_t>(n) + 1, -1);
+  cycle[0] = items[0].first;
+  cycle[1] = items[0].second;
+  MarkSegmentUsed(items[0]);
+  int32_t p = 1;
+  while (p < n) {
+    bool found = false;
+    for (int32_t k = 1; k <= segs.high && !found; ++k) {
+      Pair& segment = items[k];
+      if (SegmentUsed(segment)) continue;
+      if (segment.first == cycle[p]) {
+        cycle[++p] = segment.second;
+        found = true;
+      } else if (segment.second == cycle[p]) {
+        cycle[++p] = segment.first;
+        found = true;
+      }
+      if (found) MarkSegmentUsed(segment);
+    }
+    if (!found) {
+      // A polygon that cannot be closed is not drawn at all rather than drawn wrong.
+      facet.incList.clear();
+      return;
+    }
+  }
+  // A chain through all n + 1 positions is taken as the cycle; whether it
+  // closes onto its start or repeats a ray is not checked.
+  facet.incList.assign(cycle.begin(), cycle.end());
+}
+
+bool ComputeEdgesI(const Element03Array& facets03, const Element03Array& rays03, EdgeData& edges) {
+  // Readers take the number of edges from edgeFacets, so after a failure it is
+  // left empty: no pair of this result that was not checked, and none of an
+  // earlier result, can reach them.
+  edges.edgeFacets.clear();
+  if (edges.edgesHigh < 1) return false;
+
+  PairArray edgeFacets(static_cast<std::size_t>(edges.edgesHigh) + 1);
+  BigSet common;
+  for (int32_t e = 0; e <= edges.edgesHigh; ++e) {
+    const Pair& rays = edges.edgeVertices[e];
+    IntersectBigSets(common, rays03[rays.first].incSet, rays03[rays.second].incSet);
+    int32_t count = 0;
+    for (int32_t f = 0; f <= facets03.high && count < 3; ++f) {
+      if (!InBigSet(f, common)) continue;
+      ++count;
+      if (count == 1)
+        edgeFacets[e].first = f;
+      else if (count == 2)
+        edgeFacets[e].second = f;
+    }
+    if (count != 2) return false;
+  }
+  edges.edgeFacets = std::move(edgeFacets);
+  return true;
+}
+
+bool OppositeFacets(const Element03Array& facets03, int32_t a, int32_t b) {
+  const BigVect<4>& u = facets03[a].vect;
+  const BigVect<4>& v = facets03[b].vect;
+  mpz_class sum;
+  for (std::size_t k = 0; k < 4; ++k) {
+    sum = u[k] + v[k];
+    if (sgn(sum) != 0) return false;
+  }
+  return true;
+}

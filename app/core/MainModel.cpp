@@ -1,0 +1,311 @@
+#include "MainModel.h"
+
+#include "EditorRewrite.h"
+#include "Edges.h"
+#include "ProjectFile.h"
+#include "Report.h"
+
+namespace {
+// The edges graph is drawn for small results only.
+constexpr int32_t kGraphLimitHigh = 50;
+}  // namespace
+
+MainModel::MainModel(MainView& view, Engines& engines) : view_(view), engines_(engines) {
+  engines_.SetHost(this);
+  exactCutForm = {1, 0, 0, 0};
+}
+
+MainModel::~MainModel() {
+  StopAndWaitForWorkers();
+  engines_.SetHost(nullptr);
+}
+
+void MainModel::UpdateMeter(double value) {
+  meterValue = value;
+  view_.UpdateMeter(value);
+}
+
+void MainModel::SetText(Editor editor, std::string text) {
+  if (texts[editor] == text) return;
+  texts[editor] = std::move(text);
+  view_.EditorTextChanged(editor);
+}
+
+// ---------------------------------------------------------------------------
+// The road of one computation
+
+void MainModel::ComputeAndDraw() {
+  if (computing) {
+    // A second click while computing is the Stop button (or nothing while
+    // busy); the elapsed time still counts from the start.
+    stopPressed = computeButton == ComputeButton::Stop;
+    return;
+  }
+  startTime_ = std::chrono::steady_clock::now();
+  UpdateMeter(-1.0);
+  view_.Inform("", false);
+  try {
+    if (inputKind == kDirichlet) {
+      if (!ReadDataDirichlet()) return;
+      InitWatch();
+      ComputePolyhedronDirichlet();  // finishes in OnDirichletDone
+      return;
+    }
+    if (!ReadDataHyperplanes()) return;
+    InitWatch();
+    ComputePolyhedronCone(inputKind == kHyperplanes);
+    EndWatch();
+    DoAfterComputing();
+  } catch (const std::exception& e) {
+    ComputationFailed(e.what());
+  }
+}
+
+bool MainModel::ReadDataHyperplanes() {
+  graphDrawn = false;
+  const Informer inform = [this](const std::string& m, bool beep) { view_.Inform(m, beep); };
+  if (coordHigh == 2) return ReadHyperplanes<3>(texts.constraints, constraints02, constraintsHigh, inform);
+  return ReadHyperplanes<4>(texts.constraints, constraints03, constraintsHigh, inform);
+}
+
+bool MainModel::ReadDataDirichlet() {
+  graphDrawn = false;
+  const Informer inform = [this](const std::string& m, bool beep) { view_.Inform(m, beep); };
+  InputTexts read = texts;
+  const bool ok = coordHigh == 2 ? ::ReadDataDirichlet<3>(read, dirichlet02, inform)
+                                 : ::ReadDataDirichlet<4>(read, dirichlet03, inform);
+  // the reader corrects the word length in its field
+  SetText(Editor::WordLength, read.wrdLen);
+  return ok;
+}
+
+void MainModel::InitWatch() {
+  polytopeDrawn = false;
+  stopPressed = false;
+  computeButton = ComputeButton::Stop;
+  view_.ComputeButtonChanged();
+  computing = true;
+}
+
+void MainModel::EndWatch() {
+  stopPressed = false;
+  computing = false;
+  computeButton = ComputeButton::Compute;
+  view_.ComputeButtonChanged();
+  UpdateMeter(-1.0);
+}
+
+template <std::size_t N, class Source>
+void MainModel::CopyResult(Source& engine, bool swap, ConeResult<N>& result) {
+  rankHigh = engine.rankHigh;
+  skeletonHigh = engine.skeletonHigh;
+  result.facets = swap ? &engine.rays : &engine.facets;
+  result.rays = swap ? &engine.facets : &engine.rays;
+  result.constraintBasis = engine.constraintBasis;
+  result.linearityBasis = engine.linearityBasis;
+  result.rowUsed = engine.rowUsed;
+  result.rowSkeleton = engine.rowSkeleton;
+  graphDrawable = N == 4 && rankHigh == 3 && skeletonHigh == 3 && result.facets->high < kGraphLimitHigh &&
+                  result.rays->high < kGraphLimitHigh;
+  if constexpr (N == 4) exactCutForm = engine.cutForm;
+}
+
+void MainModel::ComputePolyhedronCone(bool hyperplaneInput) {
+  std::string errorText;
+  if (coordHigh == 2) {
+    engines_.polyhedralCone02.Compute(errorText, constraintsHigh, constraints02, hyperplaneInput);
+  } else {
+    engines_.polyhedralCone03.Compute(errorText, constraintsHigh, constraints03, hyperplaneInput);
+  }
+  view_.Inform(errorText, false);
+  if (!errorText.empty()) throw EngineError(errorText);
+  // for ray input the engine solved the dual problem: its facets are our rays
+  if (coordHigh == 2)
+    CopyResult<3>(engines_.polyhedralCone02, !hyperplaneInput, result02);
+  else
+    CopyResult<4>(engines_.polyhedralCone03, !hyperplaneInput, result03);
+}
+
+void MainModel::ComputePolyhedronDirichlet() {
+  std::string errorText;
+  auto done = [this](const std::string& error) { OnDirichletDone(error); };
+  if (coordHigh == 2) {
+    const auto& d = dirichlet02;
+    engines_.dirichletPolyhedron02.Compute(errorText, d.genMatrices, d.genHigh, d.wordLength, d.basePoint, d.conjMatrix,
+                                           d.conjAdjugate, d.quadForm, d.conjDet, d.useConjugation, done);
+  } else {
+    const auto& d = dirichlet03;
+    engines_.dirichletPolyhedron03.Compute(errorText, d.genMatrices, d.genHigh, d.wordLength, d.basePoint, d.conjMatrix,
+                                           d.conjAdjugate, d.quadForm, d.conjDet, d.useConjugation, done);
+  }
+  if (!errorText.empty()) throw EngineError(errorText);
+}
+
+void MainModel::OnDirichletDone(const std::string& errorText) {
+  // A failed worker or merge leaves no result to show as a success.
+  if (!errorText.empty()) {
+    ComputationFailed(errorText);
+    return;
+  }
+  if (coordHigh == 2)
+    CopyResult<3>(engines_.dirichletPolyhedron02, false, result02);
+  else
+    CopyResult<4>(engines_.dirichletPolyhedron03, false, result03);
+  EndWatch();
+  try {
+    DoAfterComputing();
+  } catch (const std::exception& e) {
+    ComputationFailed(e.what());
+  }
+}
+
+void MainModel::DoAfterComputing() {
+  if (skeletonHigh >= 3) {
+    // A polytope to draw: its edges and the polygon order of its facets first.
+    if (!GatherEdgesAndOrderRaysInFacets(*result03.facets, skeletonHigh, edges))
+      throw EngineError("Failed computation of edges");
+    if (view_.DrawPolytope()) {
+      graphDrawable = coordHigh == 3 && skeletonHigh == 3 && result03.facets->high < kGraphLimitHigh &&
+                      result03.rays->high < kGraphLimitHigh;
+    } else {
+      view_.Inform("My error: Bad choice of cut form", true);
+    }
+    UpdateMeter(-1.0);
+    polytopeDrawn = true;
+    if (!ComputeEdgesI(*result03.facets, *result03.rays, edges)) view_.Inform("Failed enumeration of edges", true);
+    if (!computing) FillReport();
+  } else {
+    graphDrawable = false;
+    if (!computing) FillReport();
+    view_.ShowSeeDataWindow();
+    view_.ShowDataWindow();
+  }
+  WriteEditor();
+  lastMilliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_).count();
+  view_.DrawPictureText(10, 10, "time: " + std::to_string(lastMilliseconds) + " milliseconds");
+  if (inputKind == kDirichlet && coordHigh == 3)
+    view_.DrawPictureText(10, 24,
+                          "total hyperplanes: " + std::to_string(engines_.dirichletPolyhedron03.totalHyperplanes));
+  if (graphDrawable) {
+    view_.SetGraphData();
+    graphDrawn = true;
+  } else {
+    view_.DrawUselessGraphNotice();
+  }
+}
+
+void MainModel::FillReport() {
+  ReportOutput out;
+  if (coordHigh == 2) {
+    out = WriteReport<3>(inputKind, rankHigh, skeletonHigh, result02,
+                         inputKind == kDirichlet ? &dirichlet02.quadForm : nullptr, nullptr);
+  } else {
+    const bool pointedFull = rankHigh == 3 && skeletonHigh == 3;
+    out = WriteReport<4>(inputKind, rankHigh, skeletonHigh, result03,
+                         inputKind == kDirichlet ? &dirichlet03.quadForm : nullptr, pointedFull ? &edges : nullptr);
+  }
+  view_.SetDataText(out.text);
+  if (!out.status.empty()) view_.Inform(out.status, false);
+}
+
+void MainModel::WriteEditor() {
+  SetText(Editor::Constraints, coordHigh == 2 ? ::WriteEditor<3>(inputKind, rankHigh, skeletonHigh, result02)
+                                              : ::WriteEditor<4>(inputKind, rankHigh, skeletonHigh, result03));
+}
+
+void MainModel::ComputationFailed(const std::string& message) {
+  view_.Inform(message, true);
+  EndWatch();
+  UpdateMeter(-1.0);
+  view_.SetDataText(kFailedReport);
+  // The engine may have overwritten the lists behind the last graph.
+  graphDrawable = false;
+}
+
+void MainModel::StopAndWaitForWorkers() {
+  engines_.dirichletPolyhedron02.StopAndWait();
+  engines_.dirichletPolyhedron03.StopAndWait();
+  if (computing && inputKind == kDirichlet) EndWatch();
+}
+
+// ---------------------------------------------------------------------------
+// Input class and editing
+
+void MainModel::OnInputClass(int32_t kind, int32_t newCoordHigh) {
+  if (computing) return;
+  if (kind == inputKind && newCoordHigh == coordHigh) return;
+  inputKind = kind;
+  coordHigh = newCoordHigh;
+  view_.AdjustWindow();
+}
+
+void MainModel::OnEditorEdited(Editor editor, const std::string& text) {
+  if (texts[editor] == text) return;
+  texts[editor] = text;
+  saved = false;
+}
+
+// ---------------------------------------------------------------------------
+// Project files
+
+void MainModel::OpenProject(const std::string& path) {
+  if (computing) return;
+  const std::string extension = ".g!s";
+  if (path.size() < extension.size() || path.compare(path.size() - extension.size(), extension.size(), extension) != 0) {
+    view_.Inform("Bad file type", false);
+    return;
+  }
+  std::vector<std::string> lines;
+  std::string error;
+  if (!LoadTextFile(path, lines, error)) {
+    view_.Inform(error, true);
+    return;
+  }
+  const ProjectRead read = ReadProjectLines(lines);
+  if (!read.ok) {
+    view_.Inform(read.error, true);
+    return;
+  }
+  // Only a file read to its end changes the window.
+  for (Editor e : {Editor::Constraints, Editor::GenMatrix, Editor::QForm, Editor::PointQ, Editor::WordLength,
+                   Editor::Conj})
+    if (read.Sets(e)) SetText(e, read.input.texts[e]);
+  // no older version holds a conjugating matrix: the field starts empty
+  if (!read.Sets(Editor::Conj)) SetText(Editor::Conj, "");
+  fileName = path;
+  fileVersion = read.fileVersion;
+  inputKind = read.input.inputKind;
+  if (read.setsCoordHigh) coordHigh = read.input.coordHigh;
+  view_.SetCaption(fileName);
+  if (polytopeDrawn) {
+    view_.ClearPicture();
+    polytopeDrawn = false;
+  }
+  if (graphDrawn) {
+    view_.ClearGraph();
+    graphDrawn = false;
+  }
+  view_.AdjustWindow();
+  saved = true;
+}
+
+bool MainModel::SaveProject(const std::string& path, bool saveAs) {
+  if (computing) return false;
+  const std::string target = saveAs ? WithProjectExtension(path) : path;
+  std::string error;
+  if (!SaveTextFileAtomically(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
+    view_.Inform(error, true);
+    saved = false;
+    return false;
+  }
+  fileName = target;
+  saved = true;
+  if (saveAs) view_.SetCaption(CaptionAfterSaveAs(target));
+  return true;
+}
+
+bool MainModel::SaveToCurrentFile() {
+  if (computing || fileName.empty()) return false;
+  return SaveProject(WithProjectExtension(fileName), false);
+}

@@ -1,0 +1,169 @@
+// The main window without widgets: its input texts, its computing state, the
+// road of one computation from a click on Compute to the report and the
+// rewritten editor, and its project file. The Qt window shows this model and
+// forwards clicks to it; tests and the headless program drive it directly.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "AppTypes.h"
+#include "DirichletPolyhedron.h"
+#include "EngineHost.h"
+#include "Parsing.h"
+#include "PolyhedralCone.h"
+
+// The engine objects, one per dimension and kind, created at start-up before
+// any window and living for the whole program.
+struct Engines {
+  explicit Engines(GuiPoster post)
+      : dirichletPolyhedron02(nullptr, post), dirichletPolyhedron03(nullptr, std::move(post)) {}
+  void SetHost(EngineHost* host) {
+    polyhedralCone02.SetHost(host);
+    polyhedralCone03.SetHost(host);
+    dirichletPolyhedron02.SetHost(host);
+    dirichletPolyhedron03.SetHost(host);
+  }
+  TPolyhedralCone02 polyhedralCone02;
+  TPolyhedralCone03 polyhedralCone03;
+  TDirichletPolyhedron02 dirichletPolyhedron02;
+  TDirichletPolyhedron03 dirichletPolyhedron03;
+};
+
+// What the main window shows. The model calls it; it never calls back into
+// the model while being called, except ProcessPendingEvents, which may run
+// any handler (they respect `computing`).
+class MainView {
+ public:
+  virtual ~MainView() = default;
+  // The status bar; the beep sounds first when asked.
+  virtual void Inform(const std::string& message, bool beep) = 0;
+  // The model replaced the text of an editor (model.texts[editor]).
+  virtual void EditorTextChanged(Editor editor) = 0;
+  // The Compute button's caption and colour follow model.computeButton.
+  virtual void ComputeButtonChanged() = 0;
+  // The meter line under the Compute button: grey, and green up to value (0..1).
+  virtual void UpdateMeter(double value) = 0;
+  // Lets the windows handle their pending events (a Stop click among them).
+  virtual void ProcessPendingEvents() = 0;
+  // The Data window's text (CR LF line breaks), and bringing it to the front.
+  virtual void SetDataText(const std::string& text) = 0;
+  virtual void ShowDataWindow() = 0;
+  // Input kind or dimension changed: editors, labels and check marks follow.
+  virtual void AdjustWindow() = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  // The picture: "See Data window" over the old picture, a line of text at
+  // (x, y), blank it after a file was opened.
+  virtual void ShowSeeDataWindow() = 0;
+  virtual void DrawPictureText(int x, int y, const std::string& text) = 0;
+  virtual void ClearPicture() = 0;
+  // Draws the polytope of a result whose skeleton spans R^4; false when the
+  // cut form misses a ray (nothing new is drawn then).
+  virtual bool DrawPolytope() = 0;
+  // The edges-graph window: the graph of the current result, its notice for
+  // a result it cannot draw, or blank.
+  virtual void SetGraphData() = 0;
+  virtual void DrawUselessGraphNotice() = 0;
+  virtual void ClearGraph() = 0;
+};
+
+enum class ComputeButton { Compute, Stop, Busy };
+
+class MainModel : public EngineHost {
+ public:
+  // The text the Data window shows after a failed computation.
+  static constexpr const char* kFailedReport = "THE POLYHEDRAL CONE IS {0}";
+
+  MainModel(MainView& view, Engines& engines);
+  ~MainModel() override;
+  MainModel(const MainModel&) = delete;
+  MainModel& operator=(const MainModel&) = delete;
+
+  // --- What the engines read and write (any thread may read the stop flag).
+  bool StopPressed() const override { return stopPressed.load(); }
+  bool SortBefore() const override { return sortBefore; }
+  bool SortAfter() const override { return sortAfter; }
+  void UpdateMeter(double value) override;
+  void ProcessPendingEvents() override { view_.ProcessPendingEvents(); }
+
+  // --- The window's commands.
+  // The Compute button: starts a computation, or asks the running one to stop.
+  void ComputeAndDraw();
+  // A menu item of the input classes: kind and dimension (coordHigh 2 or 3).
+  void OnInputClass(int32_t kind, int32_t newCoordHigh);
+  // The user typed into an editor: the input is no longer what was saved.
+  void OnEditorEdited(Editor editor, const std::string& text);
+  // Opens a project file; on any error says why and changes nothing.
+  void OpenProject(const std::string& path);
+  // Writes the project file at path (the Save As rule for its extension when
+  // saveAs); false with a message when it failed.
+  bool SaveProject(const std::string& path, bool saveAs);
+  // Save: to fileName; false when there is no file name yet (ask for one).
+  bool SaveToCurrentFile();
+  // Program exit while computing: stop the Dirichlet workers and wait.
+  void StopAndWaitForWorkers();
+
+  // --- State (the main window's fields).
+  InputTexts texts;
+  int32_t inputKind = kHyperplanes;
+  int32_t coordHigh = 3;
+  bool computing = false;
+  std::atomic<bool> stopPressed{false};
+  bool sortBefore = false;
+  bool sortAfter = false;
+  double meterValue = -1.0;
+  ComputeButton computeButton = ComputeButton::Compute;
+  bool polytopeDrawn = false;
+  bool graphDrawable = false;
+  bool graphDrawn = false;
+
+  // The result of the last computation (shared with the engine that made it).
+  int32_t rankHigh = -1;
+  int32_t skeletonHigh = -1;
+  ConeResult<3> result02;
+  ConeResult<4> result03;
+  EdgeData edges;
+  // The exact cut form of the last drawable R^4 result.
+  BigVect<4> exactCutForm;
+
+  // The parsed input.
+  std::vector<BigVect<3>> constraints02;
+  std::vector<BigVect<4>> constraints03;
+  int32_t constraintsHigh = -1;
+  DirichletInput<3> dirichlet02;
+  DirichletInput<4> dirichlet03;
+
+  // The project file.
+  std::string fileName;
+  std::string fileVersion;
+  bool saved = false;
+
+  // Milliseconds of the last computation, as written on the picture.
+  int64_t lastMilliseconds = 0;
+
+  Engines& engines() { return engines_; }
+  void Inform(const std::string& message, bool beep) { view_.Inform(message, beep); }
+
+ private:
+  bool ReadDataHyperplanes();
+  bool ReadDataDirichlet();
+  void InitWatch();
+  void EndWatch();
+  void ComputePolyhedronCone(bool hyperplaneInput);
+  void ComputePolyhedronDirichlet();
+  void OnDirichletDone(const std::string& errorText);
+  template <std::size_t N, class Source>
+  void CopyResult(Source& engine, bool swap, ConeResult<N>& result);
+  void DoAfterComputing();
+  void FillReport();
+  void WriteEditor();
+  // The guard of a computation: message with a beep, the window idle again,
+  // the Data window says the computation gave nothing.
+  void ComputationFailed(const std::string& message);
+  void SetText(Editor editor, std::string text);
+
+  MainView& view_;
+  Engines& engines_;
+  std::chrono::steady_clock::time_point startTime_;
+};

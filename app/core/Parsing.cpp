@@ -1,0 +1,255 @@
+#include "Parsing.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+// The reader is forgiving on purpose: texts pasted from other programs carry
+// line breaks, tabs and "+" or "\" continuation marks in the middle of long
+// numbers. R^3 keeps the narrower historical set, so that a form feed or
+// another control character there still ends a vector.
+template <std::size_t N>
+bool IsIgnored(unsigned char c) {
+  if (c == '+' || c == '\\') return true;
+  if constexpr (N == 4) {
+    return c < 32;
+  } else {
+    return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == 27;
+  }
+}
+
+bool IsSeparator(unsigned char c) { return c == ' ' || c == ',' || c == ';'; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+void Tell(const Informer& inform, const std::string& message, bool beep) {
+  if (inform) inform(message, beep);
+}
+
+// The word length as a strict decimal conversion reads it: an optional sign
+// and digits, nothing else, within the 32-bit range. Blanks and tabs around
+// the number are allowed, though: they cannot be seen in a one-line field,
+// and whoever typed " 5" meant 5. Anything else is not a number.
+std::optional<int32_t> ParseWordLength(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(" \t");
+  std::string_view s(text.data() + first, last - first + 1);
+  bool negative = false;
+  if (s.front() == '+' || s.front() == '-') {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (!IsDigit(static_cast<unsigned char>(c))) return std::nullopt;
+  uint64_t magnitude = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+  if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  if (magnitude > (negative ? 2147483648ULL : 2147483647ULL)) return std::nullopt;
+  return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+}
+
+// Reads rows 0..N-1 of m, one vector each; false at the first incomplete row
+// (the rows before it keep what was read).
+template <std::size_t N>
+bool ReadMatrixRows(const std::string& text, BigMatrix<N>& m) {
+  int64_t p = 0;
+  for (auto& row : m) {
+    int32_t count = 0;
+    ReadVect<N>(text, p, row, count);
+    if (count < static_cast<int32_t>(N)) return false;
+  }
+  return true;
+}
+
+template <std::size_t N>
+bool IsIdentity(const BigMatrix<N>& m) {
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = 0; j < N; ++j)
+      if (m[i][j] != (i == j ? 1 : 0)) return false;
+  return true;
+}
+
+}  // namespace
+
+template <std::size_t N>
+void ReadVect(const std::string& text, int64_t& p, BigVect<N>& v, int32_t& count) {
+  constexpr int32_t kCapacity = static_cast<int32_t>(N);
+  const int64_t length = static_cast<int64_t>(text.size());
+  count = 0;
+  if (p < 0) p = 0;
+  std::string number;  // the digits of the number under way, after its sign
+  bool underWay = false;
+  bool minusPending = false;
+
+  while (p < length) {
+    const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(p++)]);
+    if (IsDigit(c)) {
+      number.assign(1, static_cast<char>(c));
+      underWay = true;
+      break;
+    }
+    if (c == '-') {
+      minusPending = true;
+      break;
+    }
+  }
+  if (!underWay && !minusPending) return;
+
+  auto store = [&] {
+    v[static_cast<std::size_t>(count)].set_str(number, 10);
+    ++count;
+    underWay = false;
+  };
+  bool stopped = false;
+  while (!stopped && p < length) {
+    const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(p++)]);
+    if (IsIgnored<N>(c)) continue;
+    if (underWay) {
+      if (IsDigit(c)) {
+        number.push_back(static_cast<char>(c));
+      } else {
+        store();
+        stopped = count == kCapacity || !IsSeparator(c);
+      }
+    } else if (IsSeparator(c)) {
+      stopped = minusPending;  // "- 3" is not a number
+    } else if (c == '-') {
+      minusPending = true;
+    } else if (IsDigit(c)) {
+      number.assign(minusPending ? "-" : "");
+      number.push_back(static_cast<char>(c));
+      minusPending = false;
+      underWay = true;
+    } else {
+      stopped = true;
+    }
+  }
+  if (underWay) store();
+}
+
+template <std::size_t N>
+bool ReadHyperplanes(const std::string& text, std::vector<BigVect<N>>& constraints, int32_t& constraintsHigh,
+                     const Informer& inform) {
+  if (text.empty()) throw EngineError("Failed reading initial data");
+  int64_t p = 0;
+  constraintsHigh = 0;
+  for (;;) {
+    if (constraints.size() <= static_cast<std::size_t>(constraintsHigh))
+      constraints.resize(static_cast<std::size_t>(constraintsHigh) + 50);
+    int32_t count = 0;
+    ReadVect<N>(text, p, constraints[static_cast<std::size_t>(constraintsHigh)], count);
+    if (count < static_cast<int32_t>(N)) break;
+    ++constraintsHigh;
+  }
+  --constraintsHigh;
+  if (constraintsHigh < 0) {
+    Tell(inform, "No complete vector of " + std::to_string(N) + " integers could be read", true);
+    return false;
+  }
+  return true;
+}
+
+template <std::size_t N>
+bool ReadGenMatrices(const std::string& text, std::vector<BigMatrix<N>>& genMatrices, int32_t& genHigh,
+                     const Informer& inform) {
+  // A text this short is a field still being typed rather than a list of
+  // generators; it is refused before any reading.
+  if (text.size() <= 30) {
+    Tell(inform, "Could not read the generating matrices: too short a text", true);
+    return false;
+  }
+  const int64_t length = static_cast<int64_t>(text.size());
+  constexpr int32_t kRows = static_cast<int32_t>(N);
+  int64_t p = 0;
+  genHigh = -1;
+  do {
+    ++genHigh;
+    if (genMatrices.size() <= static_cast<std::size_t>(genHigh))
+      genMatrices.resize(static_cast<std::size_t>(genHigh) + 30);
+    auto& matrix = genMatrices[static_cast<std::size_t>(genHigh)];
+    int32_t row = 0;
+    do {
+      int32_t count = 0;
+      ReadVect<N>(text, p, matrix[static_cast<std::size_t>(row)], count);
+      if (count == kRows) ++row;
+    } while (row < kRows && length - p >= 2);
+    if (row < kRows) --genHigh;
+  } while (length - p >= 2);
+  if (genHigh < 0) {
+    Tell(inform,
+         "Could not read the generating matrices: no complete " + std::to_string(N) + "x" + std::to_string(N) +
+             " matrix",
+         true);
+    return false;
+  }
+  return true;
+}
+
+template <std::size_t N>
+bool ReadDataDirichlet(InputTexts& texts, DirichletInput<N>& input, const Informer& inform) {
+  bool ok = ReadGenMatrices<N>(texts.genMatrix, input.genMatrices, input.genHigh, inform);
+
+  if (ok) {
+    const std::optional<int32_t> wordLength = ParseWordLength(texts.wrdLen);
+    if (!wordLength) {
+      input.wordLength = 2;
+      texts.wrdLen = "2";
+    } else if (*wordLength < 1) {
+      input.wordLength = 1;
+      texts.wrdLen = "1";
+      Tell(inform, "Changed zero word length to 1", true);
+    } else if (*wordLength > 10) {
+      input.wordLength = 10;
+      texts.wrdLen = "10";
+      Tell(inform, "Word length too big. Changed to 10", true);
+    } else {
+      input.wordLength = *wordLength;
+    }
+  }
+
+  input.useConjugation = false;
+
+  if (ok && !ReadMatrixRows<N>(texts.qForm, input.quadForm)) throw EngineError("Could not read quadratic form");
+
+  if (ok) {
+    const char* failure = nullptr;
+    if (texts.pointQ.size() < 7) {
+      failure = "Insufficient data for base point";
+    } else {
+      int64_t p = 0;
+      int32_t count = 0;
+      ReadVect<N>(texts.pointQ, p, input.basePoint, count);
+      if (count < static_cast<int32_t>(N)) failure = "Wrong data for base point";
+    }
+    if (failure) {
+      ok = false;
+      Tell(inform, failure, true);
+    }
+  }
+
+  // The conjugating matrix is optional and repairable: whatever is wrong with
+  // it, the computation goes on with the identity. Its text is left as typed.
+  // A field of blanks only is empty: a saved empty field comes back as " ".
+  const bool conjBlank = texts.conj.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (ok && !conjBlank) {
+    if (!ReadMatrixRows<N>(texts.conj, input.conjMatrix)) {
+      Tell(inform, "Could not read external conjugating matrix. Identity shall be used", true);
+    } else if (!IsIdentity<N>(input.conjMatrix)) {
+      input.useConjugation = AdjugateBI<N>(input.conjMatrix, input.conjAdjugate, input.conjDet);
+      if (!input.useConjugation) Tell(inform, "Given matrix is singular. Identity shall be used", true);
+    }
+  }
+  return ok;
+}
+
+template void ReadVect<3>(const std::string&, int64_t&, BigVect<3>&, int32_t&);
+template void ReadVect<4>(const std::string&, int64_t&, BigVect<4>&, int32_t&);
+template bool ReadHyperplanes<3>(const std::string&, std::vector<BigVect<3>>&, int32_t&, const Informer&);
+template bool ReadHyperplanes<4>(const std::string&, std::vector<BigVect<4>>&, int32_t&, const Informer&);
+template bool ReadGenMatrices<3>(const std::string&, std::vector<BigMatrix<3>>&, int32_t&, const Informer&);
+template bool ReadGenMatrices<4>(const std::string&, std::vector<BigMatrix<4>>&, int32_t&, const Informer&);
+template bool ReadDataDirichlet<3>(InputTexts&, DirichletInput<3>&, const Informer&);
+template bool ReadDataDirichlet<4>(InputTexts&, DirichletInput<4>&, const Informer&);

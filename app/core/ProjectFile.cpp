@@ -1,0 +1,411 @@
+#include "ProjectFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string_view>
+
+namespace {
+
+const char* const kCouldNotRead = "Could not read the file";
+
+// Thrown by the readers below and caught only by ReadProjectLines, which turns
+// it into the error of the result; nothing read before it reaches the caller.
+struct ReadError {
+  std::string message;
+};
+
+[[noreturn]] void Fail(std::string message = kCouldNotRead) { throw ReadError{std::move(message)}; }
+
+int Index(Editor e) { return static_cast<int>(e); }
+
+// Decimal with an optional sign; blanks around the number are tolerated
+// because a hand-edited file easily gets them.
+int32_t ReadInteger(const std::string& line) {
+  std::string_view s = line;
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  int32_t value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) Fail();
+  return value;
+}
+
+// Hands out the lines one by one; running past the end is a read error, never
+// an access outside the list.
+class LineCursor {
+ public:
+  LineCursor(const std::vector<std::string>& lines, size_t next) : lines_(lines), next_(next) {}
+
+  const std::string& Next() {
+    if (next_ >= lines_.size()) Fail();
+    return lines_[next_++];
+  }
+  void Expect(const char* marker) {
+    if (Next() != marker) Fail();
+  }
+  // The lines up to the next line equal to marker, joined with "\n"; the
+  // marker is consumed.
+  std::string LinesUpTo(const char* marker) {
+    std::string text;
+    bool first = true;
+    for (;;) {
+      const std::string& line = Next();
+      if (line == marker) return text;
+      if (!first) text += '\n';
+      text += line;
+      first = false;
+    }
+  }
+
+ private:
+  const std::vector<std::string>& lines_;
+  size_t next_;
+};
+
+std::string JoinFrom(const std::vector<std::string>& lines, size_t first, const char* separator) {
+  std::string text;
+  for (size_t i = first; i < lines.size(); ++i) {
+    if (i > first) text += separator;
+    text += lines[i];
+  }
+  return text;
+}
+
+// Kind codes of "120411" and later: 4 x (1 for R^3) + inputKind, kind 3 unused.
+void DecodeKindCode(int32_t code, ProjectRead& read) {
+  if (code < 0 || code > 6 || (code & 3) == 3) Fail();
+  read.input.inputKind = code & 3;
+  read.input.coordHigh = (code >> 2) == 0 ? 3 : 2;
+  read.setsCoordHigh = true;
+}
+
+// The older code of "110120": 0..2 the kinds in R^4, 3 1-forms in R^3, and
+// anything larger meant Dirichlet in R^3.
+void DecodeKindCode110120(int32_t code, ProjectRead& read) {
+  if (code < 0) Fail();
+  if (code < 3) {
+    read.input.inputKind = code;
+    read.input.coordHigh = 3;
+  } else {
+    read.input.inputKind = code == 3 ? kHyperplanes : kDirichlet;
+    read.input.coordHigh = 2;
+  }
+  read.setsCoordHigh = true;
+}
+
+void ReadVectorLines(const std::vector<std::string>& lines, size_t first, ProjectRead& read) {
+  read.input.texts.constraints = JoinFrom(lines, first, "\n");
+  read.setsTexts[Index(Editor::Constraints)] = true;
+}
+
+void MarkDirichletTexts(ProjectRead& read) {
+  for (Editor e : {Editor::QForm, Editor::PointQ, Editor::WordLength, Editor::GenMatrix})
+    read.setsTexts[Index(e)] = true;
+}
+
+// "160322": sections opened by "#0".."#4". Each marker is the first line
+// equal to it after the previous one and must have a line after it; the
+// lines of a section are joined without separator.
+void ReadDirichletSections(const std::vector<std::string>& lines, ProjectRead& read) {
+  const size_t n = lines.size();
+  size_t i = 3;
+  while (i < n - 1 && lines[i] != "#0") ++i;
+  if (i >= n - 1) Fail();
+
+  const struct {
+    const char* marker;
+    std::string* text;
+  } sections[] = {{"#1", &read.input.texts.qForm},
+                  {"#2", &read.input.texts.pointQ},
+                  {"#3", &read.input.texts.wrdLen},
+                  {"#4", &read.input.texts.genMatrix}};
+  for (const auto& section : sections) {
+    std::string text;
+    ++i;
+    while (i < n - 1 && lines[i] != section.marker) text += lines[i++];
+    if (i >= n - 1) Fail();
+    *section.text = std::move(text);
+  }
+  read.input.texts.conj = JoinFrom(lines, i + 1, "");
+  MarkDirichletTexts(read);
+  read.setsTexts[Index(Editor::Conj)] = true;
+}
+
+// "110120" and "120411": one line per field after its marker "0", "1", "3";
+// between base point and word length either "2" and one ignored line, or just
+// one ignored line; the matrices after "4" up to a line "5".
+void ReadDirichlet110120(const std::vector<std::string>& lines, ProjectRead& read) {
+  LineCursor cursor(lines, 3);
+  InputTexts& texts = read.input.texts;
+  cursor.Expect("0");
+  texts.qForm = cursor.Next();
+  cursor.Expect("1");
+  texts.pointQ = cursor.Next();
+  if (cursor.Next() == "2") cursor.Next();
+  cursor.Expect("3");
+  texts.wrdLen = cursor.Next();
+  cursor.Expect("4");
+  texts.genMatrix = cursor.LinesUpTo("5");
+  MarkDirichletTexts(read);
+}
+
+// "140930": markers "0" to "3" before Q form, base point, word length and
+// matrices; the matrices up to a line "4".
+void ReadDirichlet140930(const std::vector<std::string>& lines, ProjectRead& read) {
+  LineCursor cursor(lines, 3);
+  InputTexts& texts = read.input.texts;
+  cursor.Expect("0");
+  texts.qForm = cursor.Next();
+  cursor.Expect("1");
+  texts.pointQ = cursor.Next();
+  cursor.Expect("2");
+  texts.wrdLen = cursor.Next();
+  cursor.Expect("3");
+  texts.genMatrix = cursor.LinesUpTo("4");
+  MarkDirichletTexts(read);
+}
+
+void ReadAfterKind(const std::vector<std::string>& lines, const std::string& version, ProjectRead& read) {
+  if (read.input.inputKind != kDirichlet)
+    ReadVectorLines(lines, 3, read);
+  else if (version == "160322")
+    ReadDirichletSections(lines, read);
+  else if (version == "140930")
+    ReadDirichlet140930(lines, read);
+  else
+    ReadDirichlet110120(lines, read);
+}
+
+void ReadProject(const std::vector<std::string>& lines, ProjectRead& read) {
+  if (lines.empty() || lines[0] != kProjectHeader) Fail("Not a project file");
+  if (lines.size() < 2) Fail();
+  const std::string& version = lines[1];
+  read.input.inputKind = kHyperplanes;
+
+  if (version == "030904") {
+    // its six lines hold nothing this program reads; they must be there, though
+    if (lines.size() < 8) Fail();
+  } else if (version == "101008") {
+    // the version knew only 1-forms in R^4; a file without vectors leaves the dimension alone
+    if (lines.size() > 2) {
+      read.input.coordHigh = 3;
+      read.setsCoordHigh = true;
+      ReadVectorLines(lines, 2, read);
+    }
+  } else if (version == "110120" || version == "120411" || version == "140930" || version == "160322") {
+    if (lines.size() < 3) Fail();
+    const int32_t code = ReadInteger(lines[2]);
+    if (version == "110120")
+      DecodeKindCode110120(code, read);
+    else
+      DecodeKindCode(code, read);
+    ReadAfterKind(lines, version, read);
+  } else {
+    Fail("Unknown project file version: " + version);
+  }
+  read.fileVersion = version;
+}
+
+// Counts code points of UTF-8 text, so that a multi-byte character in a file
+// name counts once and is never cut in half.
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The byte offset of the k-th character from the end (k >= 1), or npos when
+// the text has fewer characters.
+size_t OffsetOfCharFromEnd(const std::string& s, int k) {
+  size_t pos = s.size();
+  while (k > 0) {
+    if (pos == 0) return std::string::npos;
+    --pos;
+    while (pos > 0 && IsContinuationByte(s[pos])) --pos;
+    --k;
+  }
+  return pos;
+}
+
+std::string SystemError(const std::string& what, const std::string& path, int err) {
+  return what + " \"" + path + "\": " + std::strerror(err);
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, p, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// A name in the target's directory that no other save uses at the same time.
+// It does not contain the target's name, which may already be as long as a
+// name can be; the leading dot keeps a leftover of a crash out of the way.
+std::string TemporaryNameFor(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned seed = std::random_device{}();
+  char name[64];
+  std::snprintf(name, sizeof name, ".save-%ld-%x-%x.tmp", static_cast<long>(::getpid()), seed, counter++);
+  return (target.parent_path() / name).string();
+}
+
+}  // namespace
+
+std::vector<std::string> FillStringList(const ProjectInput& input) {
+  const int32_t kindCode = 4 * (input.coordHigh == 2 ? 1 : 0) + input.inputKind;
+  std::vector<std::string> lines{kProjectHeader, kProjectVersion, std::to_string(kindCode)};
+  auto addLines = [&lines](const std::string& text) {
+    for (std::string& line : SplitLines(text)) lines.push_back(std::move(line));
+  };
+  // the blank keeps a line between two markers, which the reader needs
+  auto addField = [&](const std::string& text) {
+    if (text.empty())
+      lines.push_back(" ");
+    else
+      addLines(text);
+  };
+  const InputTexts& t = input.texts;
+  if (input.inputKind == kDirichlet) {
+    lines.push_back("#0");
+    addField(t.qForm);
+    lines.push_back("#1");
+    addField(t.pointQ);
+    lines.push_back("#2");
+    addField(t.wrdLen);
+    lines.push_back("#3");
+    addLines(t.genMatrix);
+    lines.push_back("#4");
+    addField(t.conj);
+  } else {
+    addLines(t.constraints);
+  }
+  return lines;
+}
+
+ProjectRead ReadProjectLines(const std::vector<std::string>& lines) {
+  ProjectRead read;
+  try {
+    ReadProject(lines, read);
+    read.ok = true;
+    return read;
+  } catch (const ReadError& e) {
+    ProjectRead failed;
+    failed.error = e.message;
+    return failed;
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = SystemError("Could not open", path, errno);
+    return false;
+  }
+  std::string text;
+  char buffer[1 << 16];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const int readError = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (readError != 0) {
+    error = SystemError("Could not read", path, readError);
+    return false;
+  }
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  lines = SplitLines(text);
+  return true;
+}
+
+bool SaveTextFileAtomically(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  std::error_code ec;
+  // saving through a link replaces the file it points to, not the link
+  if (fs::is_symlink(target, ec)) {
+    const fs::path resolved = fs::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  const fs::file_status previous = fs::status(target, ec);
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryNameFor(target);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = SystemError("Could not save", path, errno);
+    return false;
+  }
+  auto giveUp = [&](int err) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    error = SystemError("Could not save", path, err);
+    return false;
+  };
+
+  std::string data;
+  for (const std::string& line : lines) {
+    data += line;
+    data += '\n';
+  }
+  if (!WriteAll(fd, data)) return giveUp(errno);
+  // a replaced file keeps who may read it
+  if (fs::is_regular_file(previous) && ::fchmod(fd, static_cast<mode_t>(previous.permissions()) & 07777) != 0)
+    return giveUp(errno);
+  if (::fsync(fd) != 0) return giveUp(errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return giveUp(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return giveUp(errno);
+
+  // make the rename itself durable; the file is in place whatever this says
+  const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+std::string WithProjectExtension(const std::string& chosenPath) {
+  const size_t fourthFromEnd = OffsetOfCharFromEnd(chosenPath, 4);
+  if (fourthFromEnd != std::string::npos && chosenPath[fourthFromEnd] == '.') return chosenPath;
+  return chosenPath + kProjectExtension;
+}
+
+std::string CaptionAfterSaveAs(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t cut = OffsetOfCharFromEnd(name, 4);
+  return cut == std::string::npos ? std::string() : name.substr(0, cut);
+}

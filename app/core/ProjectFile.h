@@ -1,0 +1,89 @@
+// Project files (extension g!s): the user's input as plain text lines, the
+// current format "160322" and the five older formats the program still opens,
+// and the file I/O around them. Window-free: the main-window model decides
+// what an opened file does to the editors.
+//
+// Layout of "160322":
+//   g!s
+//   160322
+//   <kind code>        4 x (1 for R^3, 0 for R^4) + inputKind: 0 1 2 4 5 6
+//   then for 1-forms and rays: the lines of ConstraintsEditor1;
+//   for Dirichlet input: "#0" Q form, "#1" base point, "#2" word length,
+//   "#3" generating matrices, "#4" conjugating matrix up to the end.
+//   An empty Q form, base point, word length or conjugating matrix is written
+//   as a line holding one blank, so every marker has a line after it.
+//
+// How read texts come back (the editors receive them like this):
+//   - ConstraintsEditor1, and the legacy GenMatrixEditor lines: the file lines
+//     joined with "\n", no line end after the last one.
+//   - The "160322" Dirichlet sections: the section's lines joined without any
+//     separator (a Q form typed on three lines comes back as one line). The
+//     input parser skips line breaks, so it reads the same numbers either way.
+//   - Single lines of the older Dirichlet layouts: the line as it stands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AppTypes.h"
+
+inline constexpr const char* kProjectHeader = "g!s";
+inline constexpr const char* kProjectVersion = "160322";
+inline constexpr const char* kProjectExtension = ".g!s";
+
+// The part of the window's state that a project file holds.
+struct ProjectInput {
+  int32_t inputKind = kHyperplanes;
+  int32_t coordHigh = 3;  // 3 = R^4, 2 = R^3
+  InputTexts texts;
+};
+
+// The lines of the current version for this input. Multi-line editor texts
+// (line ends "\n", "\r\n" or "\r") become one file line per text line; the
+// entries themselves never hold a line end.
+std::vector<std::string> FillStringList(const ProjectInput& input);
+
+struct ProjectRead {
+  bool ok = false;
+  std::string error;        // for the status bar when !ok
+  std::string fileVersion;  // line 2 as read
+  ProjectInput input;       // see the flags below for what is meaningful
+  // The editor texts the file provides, indexed by Editor. An editor whose
+  // flag is false keeps what the user typed. Only a "160322" Dirichlet file
+  // provides a conjugating matrix; the window empties ConjEdit for every
+  // other file, so that an old matrix does not conjugate the new input.
+  bool setsTexts[6] = {};
+  // inputKind is set by every file that reads; the dimension is not set by a
+  // "030904" file nor by a "101008" file without vector lines, and the
+  // window then keeps its own.
+  bool setsCoordHigh = false;
+
+  bool Sets(Editor e) const { return setsTexts[static_cast<int>(e)]; }
+};
+
+// Reads the lines of a project file of the current or an older version.
+// All or nothing: on any error ok is false, error says why and input holds
+// nothing from the file.
+ProjectRead ReadProjectLines(const std::vector<std::string>& lines);
+
+// Splits a text into lines at "\r\n", "\n" or "\r". A line end at the very
+// end does not start another line, so "" gives no lines and "a\n" one.
+std::vector<std::string> SplitLines(const std::string& text);
+
+// Loads a text file as lines (any line end; a leading UTF-8 byte order mark
+// is dropped). False with a readable error text.
+bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std::string& error);
+
+// Writes the lines, each followed by "\n", into a new temporary file beside
+// path, flushes it to the disk and renames it over path: a save that fails at
+// any point leaves the previous file as it was. False with an error text.
+bool SaveTextFileAtomically(const std::string& path, const std::vector<std::string>& lines, std::string& error);
+
+// The Save As name rule: appends ".g!s" unless the fourth character from the
+// end is "." (a name with a three-character extension keeps it).
+std::string WithProjectExtension(const std::string& chosenPath);
+
+// The window caption after Save As: the file name without its directory and
+// without its last four characters ("/home/u/cube.g!s" gives "cube").
+std::string CaptionAfterSaveAs(const std::string& path);

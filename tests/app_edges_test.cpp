@@ -1,0 +1,250 @@
+// Edges and facet cycles of drawable R^4 results: the edge numbering, the
+// polygon order of each facet's rays, the facet pairs of the edges, and what
+// happens to results whose incidences do not make a polytope.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "Edges.h"
+#include "ExactBuilders.h"
+#include "PolyhedralCone.h"
+
+namespace {
+
+using V4 = BigVect<4>;
+
+// A facet or ray with the given incidence list and its incSet.
+Element03 MakeElement(const VectInt& incList, const V4& vect = V4{}) {
+  Element03 e;
+  e.isExtreme = true;
+  e.vect = vect;
+  e.incList = incList;
+  for (int32_t i : incList) IncludeInBigSet(i, e.incSet);
+  return e;
+}
+
+Element03Array MakeArray(const std::vector<VectInt>& lists) {
+  Element03Array a;
+  for (const auto& list : lists) a.items.push_back(MakeElement(list));
+  a.high = static_cast<int32_t>(lists.size()) - 1;
+  return a;
+}
+
+std::set<int32_t> AsSet(const VectInt& list) { return {list.begin(), list.end()}; }
+
+// A computed pointed full-dimensional cone, its edges gathered and numbered.
+struct ComputedCut {
+  TPolyhedralCone03 cone;
+  EdgeData edges;
+  std::vector<std::set<int32_t>> raysBefore;  // each facet's rays before ordering
+  bool gathered = false;
+  bool enumerated = false;
+
+  explicit ComputedCut(const std::vector<V4>& forms) {
+    std::string error;
+    cone.Compute(error, static_cast<int32_t>(forms.size()) - 1, forms, true);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(cone.rankHigh, 3);
+    EXPECT_EQ(cone.skeletonHigh, 3);
+    for (int32_t f = 0; f <= cone.facets.high; ++f) raysBefore.push_back(AsSet(cone.facets[f].incList));
+    gathered = GatherEdgesAndOrderRaysInFacets(cone.facets, cone.skeletonHigh, edges);
+    enumerated = ComputeEdgesI(cone.facets, cone.rays, edges);
+  }
+
+  // Each facet's list is a closed polygon over its own rays: consecutive rays,
+  // the last and the first included, are the two ends of an edge.
+  void ExpectPolygons(std::size_t corners) const {
+    std::set<std::pair<int32_t, int32_t>> edgeSet;
+    for (int32_t e = 0; e <= edges.edgesHigh; ++e) {
+      const Pair& p = edges.edgeVertices[e];
+      edgeSet.insert({std::min(p.first, p.second), std::max(p.first, p.second)});
+    }
+    for (int32_t f = 0; f <= cone.facets.high; ++f) {
+      const VectInt& list = cone.facets[f].incList;
+      ASSERT_EQ(list.size(), corners) << "facet " << f;
+      EXPECT_EQ(AsSet(list), raysBefore[f]) << "facet " << f;
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        const int32_t a = list[k], b = list[(k + 1) % list.size()];
+        EXPECT_TRUE(edgeSet.count({std::min(a, b), std::max(a, b)})) << "facet " << f << ": " << a << "-" << b;
+      }
+    }
+  }
+
+  // Every edge's two rays lie in exactly its two facets.
+  void ExpectEdgesMatchFacets() const {
+    ASSERT_EQ(edges.edgeFacets.size(), static_cast<std::size_t>(edges.edgesHigh) + 1);
+    for (int32_t e = 0; e <= edges.edgesHigh; ++e) {
+      const Pair& r = edges.edgeVertices[e];
+      const Pair& f = edges.edgeFacets[e];
+      for (int32_t facet : {f.first, f.second}) {
+        EXPECT_TRUE(InBigSet(r.first, cone.facets[facet].incSet)) << "edge " << e;
+        EXPECT_TRUE(InBigSet(r.second, cone.facets[facet].incSet)) << "edge " << e;
+      }
+    }
+  }
+};
+
+std::vector<V4> CubeForms() {
+  return {Vec<4>({1, 1, 0, 0}), Vec<4>({1, -1, 0, 0}), Vec<4>({1, 0, 1, 0}),
+          Vec<4>({1, 0, -1, 0}), Vec<4>({1, 0, 0, 1}), Vec<4>({1, 0, 0, -1})};
+}
+
+TEST(EdgesOfComputedCuts, TetrahedronHasSixEdgesInFacetPairOrder) {
+  ComputedCut cut({Vec<4>({0, 1, 0, 0}), Vec<4>({0, 0, 1, 0}), Vec<4>({0, 0, 0, 1}), Vec<4>({1, -1, -1, -1})});
+  ASSERT_EQ(cut.cone.facets.high, 3);
+  EXPECT_TRUE(cut.gathered);
+  EXPECT_TRUE(cut.enumerated);
+  EXPECT_EQ(cut.edges.edgesHigh, 5);
+  EXPECT_EQ(cut.edges.edgeFacets, (PairArray{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}));
+  cut.ExpectEdgesMatchFacets();
+  cut.ExpectPolygons(3);
+}
+
+TEST(EdgesOfComputedCuts, CubeHasTwelveEdgesAndSquareCycles) {
+  ComputedCut cut(CubeForms());
+  ASSERT_EQ(cut.cone.facets.high, 5);
+  ASSERT_EQ(cut.cone.rays.high, 7);
+  EXPECT_TRUE(cut.gathered);
+  EXPECT_TRUE(cut.enumerated);
+  EXPECT_EQ(cut.edges.edgesHigh, 11);
+  // Opposite sides (0 and 1, 2 and 3, 4 and 5) share no edge.
+  EXPECT_EQ(cut.edges.edgeFacets, (PairArray{{0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 2}, {1, 3}, {1, 4}, {1, 5},
+                                             {2, 4}, {2, 5}, {3, 4}, {3, 5}}));
+  cut.ExpectEdgesMatchFacets();
+  cut.ExpectPolygons(4);
+}
+
+TEST(GatherEdges, AnEdgeNeedsExactlyTwoCommonRays) {
+  struct Case {
+    const char* what;
+    VectInt a, b;
+    PairArray edgeVertices;
+  };
+  const Case cases[] = {
+      {"no common ray", {0, 1, 2}, {3, 4, 5}, {}},
+      {"one common ray", {0, 1, 2}, {2, 3, 4}, {}},
+      // the pair comes in the order of the lower facet's list
+      {"two common rays", {5, 2, 7}, {2, 5, 9}, {{5, 2}}},
+      {"three common rays", {0, 1, 2, 3}, {1, 2, 3, 4}, {}},
+      {"all rays common", {0, 1, 2}, {2, 1, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    Element03Array facets = MakeArray({c.a, c.b});
+    EdgeData edges;
+    EXPECT_TRUE(GatherEdgesAndOrderRaysInFacets(facets, 3, edges)) << c.what;
+    EXPECT_EQ(edges.edgesHigh, static_cast<int32_t>(c.edgeVertices.size()) - 1) << c.what;
+    EXPECT_EQ(edges.edgeVertices, c.edgeVertices) << c.what;
+  }
+}
+
+TEST(GatherEdges, FewerThanTwoFacetsFailsAndEmptiesTheEdges) {
+  for (int32_t count : {0, 1}) {
+    Element03Array facets = MakeArray(std::vector<VectInt>(count, VectInt{0, 1, 2}));
+    EdgeData edges{5, PairArray(6, Pair{0, 1}), PairArray(6, Pair{0, 1})};
+    EXPECT_FALSE(GatherEdgesAndOrderRaysInFacets(facets, 3, edges)) << count;
+    EXPECT_EQ(edges.edgesHigh, -1);
+    EXPECT_TRUE(edges.edgeVertices.empty());
+    EXPECT_TRUE(edges.edgeFacets.empty());
+  }
+}
+
+TEST(GatherEdges, LowSkeletonChangesNothing) {
+  Element03Array facets = MakeArray({{0, 1, 2}, {1, 2, 3}});
+  const EdgeData before{0, PairArray{{7, 8}}, PairArray{{1, 2}}};
+  EdgeData edges = before;
+  EXPECT_TRUE(GatherEdgesAndOrderRaysInFacets(facets, 2, edges));
+  EXPECT_EQ(edges.edgesHigh, before.edgesHigh);
+  EXPECT_EQ(edges.edgeVertices, before.edgeVertices);
+  EXPECT_EQ(edges.edgeFacets, before.edgeFacets);
+}
+
+TEST(GatherEdges, FacetWhoseEdgesDoNotChainLosesItsRays) {
+  // Facet 0 meets facet 1 in (0, 1) and facets 2 and 3 both in (2, 3): its
+  // three segments do not form one chain from ray 1 on.
+  Element03Array facets = MakeArray({{0, 1, 2, 3}, {0, 1, 4}, {2, 3, 5}, {3, 2, 6}});
+  EdgeData edges;
+  EXPECT_TRUE(GatherEdgesAndOrderRaysInFacets(facets, 3, edges));
+  EXPECT_EQ(edges.edgeVertices, (PairArray{{0, 1}, {2, 3}, {2, 3}, {2, 3}}));
+  EXPECT_TRUE(facets[0].incList.empty());
+  EXPECT_EQ(facets[0].incHigh(), -1);
+  // Facet 1 has a single segment, too few to order its three rays: kept as is.
+  EXPECT_EQ(facets[1].incList, (VectInt{0, 1, 4}));
+}
+
+TEST(OrderRaysInFacet, ChainsSegmentsIntoTheFacetsList) {
+  struct Case {
+    const char* what;
+    VectInt rays;
+    std::vector<Pair> segments;
+    VectInt expected;
+  };
+  const Case cases[] = {
+      {"in order", {0, 1, 2, 3}, {{0, 1}, {2, 3}, {1, 2}, {3, 0}}, {0, 1, 2, 3}},
+      {"direction of segment 0, segments met either way round",
+       {0, 1, 2, 3},
+       {{1, 0}, {2, 3}, {1, 2}, {0, 3}},
+       {1, 0, 3, 2}},
+      {"match in the last segment", {4, 5, 6}, {{4, 5}, {4, 6}, {5, 6}}, {4, 5, 6}},
+      {"open chain accepted without closing", {0, 1, 2, 3}, {{0, 1}, {2, 3}, {1, 2}}, {0, 1, 2, 3}},
+      {"fewer than three rays", {0, 1}, {{1, 0}}, {0, 1}},
+      {"fewer segments than rays minus one", {0, 1, 2, 3}, {{0, 1}, {2, 3}}, {0, 1, 2, 3}},
+      {"segments that break off", {0, 1, 2, 3}, {{0, 1}, {2, 3}, {3, 2}}, {}},
+      // More segments than rays: a same-order repeat is dropped before chaining...
+      {"same-order repeat dropped", {0, 1, 2}, {{0, 1}, {0, 1}, {1, 2}, {2, 0}}, {0, 1, 2}},
+      // ... a reverse-order one is not, and is chained like any other segment ...
+      {"reverse repeat chained", {0, 1, 2}, {{0, 1}, {1, 0}, {1, 2}, {2, 0}}, {0, 1, 0}},
+      // ... and with no more segments than rays nothing is dropped.
+      {"same-order repeat kept, chain breaks", {0, 1, 2, 3}, {{0, 1}, {0, 1}, {1, 2}, {2, 3}}, {}},
+  };
+  for (const Case& c : cases) {
+    Element03 facet = MakeElement(c.rays);
+    SegsInFacet segs{static_cast<int32_t>(c.segments.size()) - 1, c.segments};
+    OrderRaysInFacet(facet, segs);
+    EXPECT_EQ(facet.incList, c.expected) << c.what;
+  }
+}
+
+TEST(ComputeEdgesI, FailsWithFewerThanTwoEdgesOrABadIncidence) {
+  // Rays 0..3 and the facets they lie in.
+  const Element03Array rays = MakeArray({{0, 1}, {0, 1, 2}, {1, 2}, {0, 1, 2}});
+  const Element03Array facets = MakeArray({{0, 1, 3}, {0, 1, 2, 3}, {1, 2, 3}});
+  struct Case {
+    const char* what;
+    PairArray edgeVertices;
+    bool ok;
+    PairArray edgeFacets;
+  };
+  const Case cases[] = {
+      {"no edge", {}, false, {}},
+      {"one edge", {{0, 1}}, false, {}},
+      {"two good edges", {{0, 1}, {1, 2}}, true, {{0, 1}, {1, 2}}},
+      {"second edge in three facets", {{0, 1}, {1, 3}}, false, {}},
+      {"first edge in one facet", {{0, 2}, {0, 1}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    // Stale pairs from an earlier result must not survive a failure.
+    EdgeData edges{static_cast<int32_t>(c.edgeVertices.size()) - 1, c.edgeVertices, PairArray(9, Pair{5, 6})};
+    EXPECT_EQ(ComputeEdgesI(facets, rays, edges), c.ok) << c.what;
+    EXPECT_EQ(edges.edgeFacets, c.edgeFacets) << c.what;
+  }
+}
+
+TEST(OppositeFacets, OnlyVectorsThatAddUpToZero) {
+  Element03Array facets;
+  for (const V4& v : {Vec<4>({1, 1, 0, 0}), Vec<4>({-1, -1, 0, 0}), Vec<4>({1, -1, 0, 0}), Vec<4>({-1, -1, 0, 1}),
+                      VecS<4>({"123456789012345678901234567890", "0", "-7", "0"}),
+                      VecS<4>({"-123456789012345678901234567890", "0", "7", "0"}),
+                      VecS<4>({"-123456789012345678901234567891", "0", "7", "0"})})
+    facets.items.push_back(MakeElement({}, v));
+  facets.high = static_cast<int32_t>(facets.items.size()) - 1;
+  struct Case {
+    int32_t a, b;
+    bool opposite;
+  };
+  const Case cases[] = {{0, 1, true}, {1, 0, true}, {0, 2, false}, {0, 3, false},
+                        {0, 0, false}, {4, 5, true}, {4, 6, false}};
+  for (const Case& c : cases) EXPECT_EQ(OppositeFacets(facets, c.a, c.b), c.opposite) << c.a << ", " << c.b;
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The main window's logic without a window: the road of a computation for
+// every input kind, Stop, failures, the input class, and the project file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "GuiQueue.h"
+#include "MainModel.h"
+#include "ProjectFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingView : public MainView {
+ public:
+  explicit RecordingView(GuiQueue& gui) : gui_(gui) {}
+  void Inform(const std::string& message, bool beep) override { messages.push_back({message, beep}); }
+  void EditorTextChanged(Editor editor) override { changedEditors.push_back(editor); }
+  void ComputeButtonChanged() override {}
+  void UpdateMeter(double value) override { meter.push_back(value); }
+  void ProcessPendingEvents() override {
+    gui_.PumpAll();
+    if (onEvents) onEvents();
+  }
+  void SetDataText(const std::string& text) override { dataText = text; }
+  void ShowDataWindow() override { ++dataWindowShown; }
+  void AdjustWindow() override { ++adjusted; }
+  void SetCaption(const std::string& text) override { caption = text; }
+  void ShowSeeDataWindow() override { ++seeDataWindow; }
+  void DrawPictureText(int x, int y, const std::string& text) override { pictureTexts.push_back({x, y, text}); }
+  void ClearPicture() override { ++pictureCleared; }
+  bool DrawPolytope() override {
+    ++polytopeDraws;
+    return cutFormHits;
+  }
+  void SetGraphData() override { ++graphsDrawn; }
+  void DrawUselessGraphNotice() override { ++graphNotices; }
+  void ClearGraph() override { ++graphCleared; }
+
+  struct Message {
+    std::string text;
+    bool beep;
+    bool operator==(const Message&) const = default;
+  };
+  struct PictureText {
+    int x, y;
+    std::string text;
+  };
+  std::vector<Message> messages;
+  std::vector<Editor> changedEditors;
+  std::vector<double> meter;
+  std::vector<PictureText> pictureTexts;
+  std::string dataText, caption;
+  int dataWindowShown = 0, adjusted = 0, seeDataWindow = 0, pictureCleared = 0, polytopeDraws = 0;
+  int graphsDrawn = 0, graphNotices = 0, graphCleared = 0;
+  bool cutFormHits = true;
+  std::function<void()> onEvents;
+
+ private:
+  GuiQueue& gui_;
+};
+
+class Workers {
+ public:
+  explicit Workers(int count) : saved_(ProcessorCount) { ProcessorCount = count; }
+  ~Workers() { ProcessorCount = saved_; }
+
+ private:
+  int saved_;
+};
+
+class MainModelTest : public testing::Test {
+ protected:
+  MainModelTest() : engines(gui.Poster()), view(gui), model(view, engines) {}
+
+  void Compute() {
+    model.ComputeAndDraw();
+    ASSERT_TRUE(gui.PumpUntil([&] { return !model.computing; }));
+  }
+  bool Said(const std::string& text, bool beep) const {
+    return std::find(view.messages.begin(), view.messages.end(), RecordingView::Message{text, beep}) !=
+           view.messages.end();
+  }
+
+  Workers workers{3};
+  GuiQueue gui;
+  Engines engines;
+  RecordingView view;
+  MainModel model;
+};
+
+const char* kCube = "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}";
+
+TEST_F(MainModelTest, ThreeCoordinatesGoToTheDataWindow) {
+  model.OnInputClass(kHyperplanes, 2);
+  model.texts.constraints = "{1,0,0} {0,1,0} {0,0,1} {1,1,1}";
+  Compute();
+  EXPECT_EQ(view.seeDataWindow, 1);
+  EXPECT_EQ(view.dataWindowShown, 1);
+  EXPECT_EQ(view.polytopeDraws, 0);
+  EXPECT_FALSE(model.graphDrawable);
+  EXPECT_EQ(view.graphNotices, 1);
+  EXPECT_EQ(view.dataText.rfind("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE", 0), 0u);
+  EXPECT_EQ(model.texts.constraints, "{{1, 0, 0}\r\n{0, 1, 0}\r\n{0, 0, 1}}");  // the redundant form is gone
+  ASSERT_EQ(view.pictureTexts.size(), 1u);
+  EXPECT_EQ(view.pictureTexts[0].x, 10);
+  EXPECT_EQ(view.pictureTexts[0].y, 10);
+  EXPECT_EQ(view.pictureTexts[0].text.rfind("time: ", 0), 0u);
+  EXPECT_FALSE(model.computing);
+  EXPECT_EQ(model.computeButton, ComputeButton::Compute);
+}
+
+TEST_F(MainModelTest, DrawablePolytopeHasEdgesAndGraph) {
+  model.texts.constraints = kCube;
+  Compute();
+  EXPECT_EQ(view.polytopeDraws, 1);
+  EXPECT_TRUE(model.polytopeDrawn);
+  EXPECT_TRUE(model.graphDrawable);
+  EXPECT_EQ(view.graphsDrawn, 1);
+  EXPECT_EQ(model.edges.edgesHigh, 11);
+  EXPECT_EQ(model.edges.edgeFacets.size(), 12u);
+  EXPECT_NE(view.dataText.find("7. ARRAY OF EDGES  (number of edges: 12)"), std::string::npos);
+  EXPECT_EQ(view.seeDataWindow, 0);
+
+  // a cut form that misses a ray: said, and the sequence goes on
+  view.cutFormHits = false;
+  Compute();
+  EXPECT_TRUE(Said("My error: Bad choice of cut form", true));
+  EXPECT_TRUE(model.polytopeDrawn);
+}
+
+TEST_F(MainModelTest, RaysAreSwappedIntoTheResult) {
+  model.OnInputClass(kRays, 3);
+  model.texts.constraints = "{1,0,0,0} {0,1,0,0} {0,0,1,0} {0,0,0,1} {1,1,1,1}";
+  Compute();
+  ASSERT_NE(model.result03.facets, nullptr);
+  EXPECT_EQ(model.result03.facets, &engines.polyhedralCone03.rays);
+  EXPECT_EQ(model.result03.rays, &engines.polyhedralCone03.facets);
+  EXPECT_EQ(model.result03.rays->high, 3);  // the redundant generator (1,1,1,1) is not extreme
+}
+
+TEST_F(MainModelTest, ReadingFailures) {
+  view.dataText = "old report";
+  model.texts.constraints = "";
+  Compute();
+  EXPECT_TRUE(Said("Failed reading initial data", true));
+  EXPECT_EQ(view.dataText, MainModel::kFailedReport);
+
+  view.dataText = "old report";
+  model.texts.constraints = "1 2 3";  // no complete vector of four
+  Compute();
+  EXPECT_TRUE(Said("No complete vector of 4 integers could be read", true));
+  EXPECT_EQ(view.dataText, "old report");  // nothing computed, nothing undone
+  EXPECT_FALSE(model.computing);
+}
+
+TEST_F(MainModelTest, StopDuringAConeComputation) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i)
+    many += "{" + std::to_string(50 + i % 7) + "," + std::to_string(i % 13 - 6) + "," + std::to_string(i % 11 - 5) +
+            "," + std::to_string(i % 5 - 2) + "}\n";
+  model.texts.constraints = many;
+  int events = 0;
+  view.onEvents = [&] {
+    if (++events == 2) {
+      model.OnInputClass(kRays, 2);  // ignored while computing
+      model.ComputeAndDraw();        // the second click is Stop
+    }
+  };
+  model.ComputeAndDraw();
+  EXPECT_FALSE(model.computing);
+  EXPECT_TRUE(Said("Terminated by user", false));
+  EXPECT_TRUE(Said("Terminated by user", true));
+  EXPECT_EQ(view.dataText, MainModel::kFailedReport);
+  EXPECT_EQ(model.inputKind, kHyperplanes);
+  EXPECT_EQ(model.coordHigh, 3);
+  EXPECT_EQ(model.computeButton, ComputeButton::Compute);
+  EXPECT_FALSE(model.stopPressed);
+}
+
+TEST_F(MainModelTest, DirichletInFourCoordinates) {
+  model.OnInputClass(kDirichlet, 3);
+  model.texts.qForm = "{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}";
+  model.texts.pointQ = "{10,3,2,1}";
+  model.texts.wrdLen = "12";
+  model.texts.genMatrix =
+      "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}}, {{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}},"
+      "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}}, {{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}";
+  model.texts.conj = " ";
+  model.ComputeAndDraw();
+  EXPECT_TRUE(Said("Word length too big. Changed to 10", true));
+  EXPECT_EQ(model.texts.wrdLen, "10");
+  // Stop at once: the words processed so far are merged and shown.
+  model.ComputeAndDraw();
+  EXPECT_TRUE(model.stopPressed);
+  ASSERT_TRUE(gui.PumpUntil([&] { return !model.computing; }));
+  EXPECT_EQ(view.polytopeDraws, 1);
+  EXPECT_EQ(model.result03.facets->high, 3);
+  ASSERT_EQ(view.pictureTexts.size(), 2u);
+  EXPECT_EQ(view.pictureTexts[1].y, 24);
+  EXPECT_EQ(view.pictureTexts[1].text, "total hyperplanes: 1398100");  // 4 + 16 + ... + 4^10
+  EXPECT_NE(view.dataText.find("NUMBERED LIST OF RAYS AND THEIR ENERGY"), std::string::npos);
+  // the extreme forms wait in the hidden editor of 1-forms
+  EXPECT_EQ(model.texts.constraints, "{{0, 1, -1, 0}\r\n{0, 0, 1, -1}\r\n{0, 0, 0, 1}\r\n{1, -1, -1, -1}}");
+}
+
+TEST_F(MainModelTest, ElapsedTimeCountsFromTheStartNotFromStop) {
+  Workers one(1);
+  model.OnInputClass(kDirichlet, 2);
+  model.texts.qForm = "{{0,0,1},{0,-2,0},{1,0,0}}";
+  model.texts.pointQ = "{4,0,1}";
+  model.texts.wrdLen = "10";
+  model.texts.genMatrix = "{{0,0,1},{0,-1,0},{1,0,0}}, {{1,2,1},{0,1,1},{0,0,1}}, {{1,-2,1},{0,1,-1},{0,0,1}}";
+  model.ComputeAndDraw();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  model.ComputeAndDraw();
+  ASSERT_TRUE(gui.PumpUntil([&] { return !model.computing; }));
+  EXPECT_GE(model.lastMilliseconds, 60);
+  EXPECT_EQ(view.pictureTexts.size(), 1u);  // no "total hyperplanes" in R^3
+}
+
+TEST_F(MainModelTest, SortOptionsReachTheEngine) {
+  model.sortBefore = true;
+  model.texts.constraints = "{1,0,0,1} {1,0,0,-1} {1,-1,0,0} {1,1,0,0} {1,0,1,0} {1,0,-1,0}";
+  Compute();
+  const auto& order = engines.polyhedralCone03.order;
+  for (std::size_t i = 1; i < order.size(); ++i)
+    EXPECT_TRUE(LexLess<4>(model.constraints03[order[i - 1]], model.constraints03[order[i]]));
+}
+
+TEST_F(MainModelTest, InputClassSwitching) {
+  model.OnInputClass(kHyperplanes, 3);  // the current one: nothing
+  EXPECT_EQ(view.adjusted, 0);
+  model.OnInputClass(kRays, 2);
+  EXPECT_EQ(view.adjusted, 1);
+  EXPECT_EQ(model.inputKind, kRays);
+  EXPECT_EQ(model.coordHigh, 2);
+}
+
+class ProjectFileTest : public MainModelTest {
+ protected:
+  ProjectFileTest() : dir(fs::temp_directory_path() / ("quorvel_model_" + std::to_string(::getpid()))) {
+    fs::create_directories(dir);
+  }
+  ~ProjectFileTest() override { fs::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& content) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+  fs::path dir;
+};
+
+TEST_F(ProjectFileTest, FailedOpenChangesNothing) {
+  model.texts.constraints = "typed by the user";
+  model.texts.conj = "a conjugating matrix";
+  const InputTexts before = model.texts;
+  for (const std::string& content :
+       {std::string("G!S\n160322\n0\n{1,0,0,0}\n"), std::string("g!s\n999999\n0\n"), std::string("g!s\n160322\n7\n"),
+        std::string("g!s\n160322\n1\n#0\nq\n#1\np\n")}) {
+    view.messages.clear();
+    model.OpenProject(Write("bad.g!s", content));
+    EXPECT_EQ(model.texts, before) << content;
+    EXPECT_EQ(model.fileName, "") << content;
+    EXPECT_FALSE(model.saved) << content;
+    EXPECT_EQ(model.inputKind, kHyperplanes);
+    EXPECT_EQ(view.caption, "");
+    ASSERT_EQ(view.messages.size(), 1u) << content;
+    EXPECT_TRUE(view.messages[0].beep);
+  }
+  view.messages.clear();
+  model.OpenProject(Write("cube.txt", "g!s\n160322\n0\n"));
+  EXPECT_TRUE(Said("Bad file type", false));
+  EXPECT_EQ(model.texts, before);
+}
+
+TEST_F(ProjectFileTest, OpenEditSave) {
+  const std::string path = Write("cube.g!s", "g!s\n160322\n5\n#0\n{{0,0,1},\n{0,-2,0},{1,0,0}}\n#1\n{4,0,1}\n#2\n3\n"
+                                             "#3\n{{0,0,1},{0,-1,0},{1,0,0}}\n#4\n \n");
+  model.texts.conj = "typed";
+  model.OpenProject(path);
+  EXPECT_TRUE(model.saved);
+  EXPECT_EQ(model.inputKind, kDirichlet);
+  EXPECT_EQ(model.coordHigh, 2);
+  EXPECT_EQ(model.texts.qForm, "{{0,0,1},{0,-2,0},{1,0,0}}");
+  EXPECT_EQ(model.texts.conj, " ");
+  EXPECT_EQ(model.fileName, path);
+  EXPECT_EQ(view.caption, path);
+  EXPECT_EQ(view.adjusted, 1);
+
+  model.OnEditorEdited(Editor::PointQ, "{5,0,1}");
+  EXPECT_FALSE(model.saved);
+  ASSERT_TRUE(model.SaveToCurrentFile());
+  EXPECT_TRUE(model.saved);
+  std::vector<std::string> lines;
+  std::string error;
+  ASSERT_TRUE(LoadTextFile(path, lines, error));
+  EXPECT_EQ(lines[6], "{5,0,1}");  // after "#1"
+
+  // Save As gives the extension and the short caption
+  ASSERT_TRUE(model.SaveProject((dir / "other").string(), true));
+  EXPECT_EQ(model.fileName, (dir / "other.g!s").string());
+  EXPECT_EQ(view.caption, "other");
+  EXPECT_TRUE(fs::exists(dir / "other.g!s"));
+}
+
+TEST_F(ProjectFileTest, FailedSaveKeepsTheInputUnsaved) {
+  model.texts.constraints = kCube;
+  EXPECT_FALSE(model.SaveProject((dir / "missing" / "cube").string(), true));
+  EXPECT_FALSE(model.saved);
+  EXPECT_EQ(model.fileName, "");
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_TRUE(view.messages[0].beep);
+}
+
+TEST_F(ProjectFileTest, OpeningClearsThePictureAndTheGraph) {
+  model.texts.constraints = kCube;
+  Compute();
+  ASSERT_TRUE(model.polytopeDrawn);
+  ASSERT_TRUE(model.graphDrawn);
+  model.OpenProject(Write("plain.g!s", "g!s\n160322\n4\n{1,0,0}\n"));
+  EXPECT_EQ(view.pictureCleared, 1);
+  EXPECT_EQ(view.graphCleared, 1);
+  EXPECT_FALSE(model.polytopeDrawn);
+  EXPECT_FALSE(model.graphDrawn);
+  EXPECT_EQ(model.texts.constraints, "{1,0,0}");
+}
+
+}  // namespace
