@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgmp-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgmp-dev qt6-base-dev fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev libcdd-dev)
 BENCH_PACKAGES=(libbenchmark-dev libnormaliz-dev libcdd-dev)
 

@@ -1,0 +1,151 @@
+// The main window: the input editors, the picture, the Compute button and the
+// menus. It shows the MainModel and forwards the user's actions to it.
+#pragma once
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "Dialogs.h"
+#include "Layout.h"
+#include "MainModel.h"
+
+class TData;
+class TManualForm;
+class TPolyGraph;
+
+// The picture area: a square buffer (black at start) and what is written over it.
+class PictureBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PictureBox(QWidget* parent);
+  void ResizeBuffer(int side);
+  void ClearBuffer();  // opaque black
+  // "See Data window" centred over a cleared area; the buffer stays underneath.
+  void ShowNotice(const QString& text);
+  void AddText(int x, int y, const QString& text);
+  QImage& buffer() { return buffer_; }
+  const QString& notice() const { return notice_; }
+  struct Text {
+    int x, y;
+    QString text;
+  };
+  const std::vector<Text>& texts() const { return texts_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QImage buffer_;
+  QString notice_;
+  std::vector<Text> texts_;
+};
+
+// The progress line under the Compute button.
+class MeterLine : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MeterLine(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  void SetValue(double value) { value_ = value; }
+  double value() const { return value_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double value_ = -1.0;
+};
+
+class TMainForm : public QMainWindow, public MainView {
+  Q_OBJECT
+ public:
+  TMainForm(Engines& engines, Dialogs& dialogs, TData& data, TManualForm& manual, TPolyGraph& graph);
+  ~TMainForm() override;
+  // After the other windows exist (they are created after the main window).
+  void ConnectWindows();
+
+  MainModel& model() { return *model_; }
+  const MainLayout& layout() const { return layout_; }
+  PictureBox* picture() { return thePaintBox; }
+
+  // --- MainView
+  void Inform(const std::string& message, bool beep) override;
+  void EditorTextChanged(Editor editor) override;
+  void ComputeButtonChanged() override;
+  void UpdateMeter(double value) override;
+  void ProcessPendingEvents() override;
+  void SetDataText(const std::string& text) override;
+  void ShowDataWindow() override;
+  void AdjustWindow() override;
+  void SetCaption(const std::string& caption) override;
+  void ShowSeeDataWindow() override;
+  void DrawPictureText(int x, int y, const std::string& text) override;
+  void ClearPicture() override;
+  bool DrawPolytope() override;
+  void SetGraphData() override;
+  void DrawUselessGraphNotice() override;
+  void ClearGraph() override;
+
+  // --- Components (named as the user meets them).
+  PictureBox* thePaintBox;
+  QLabel *constrLabel, *Label1, *Label2, *Label5;
+  QPlainTextEdit *ConstraintsEditor1, *GenMatrixEditor, *QFormEdit, *ConjEdit, *PointQEdit;
+  QLineEdit* wrdLenEdit;
+  QWidget* DirichDataPanel;
+  QLabel *QForm1, *ConjugLabel, *ConjugLabel1, *wordLength1, *DirichPointLabel;
+  QPushButton *LoadData, *M1, *P1, *M2, *P2, *M3, *P3;
+  QWidget *SpeedCursor, *xScMeter, *yScMeter, *zScMeter;
+  MeterLine* meter;
+  QTimer* Timer1;
+  QAction *Manual1, *Hyperplanes4, *Dirichlet4, *Hyperplanes3, *Dirichlet3, *Rays4, *Rays3;
+  QAction *Open1, *Save1, *SaveAs1, *ImprimirPoliedro1, *PrintPolyhedronGraph1, *Quit1;
+  QAction *ViewDataWindow1, *ViewEdgesGraph1, *SortBefore1, *SortAfter1, *DrawInCube1;
+  bool drawCube = false;
+
+  // --- Handlers (also called by tests).
+  void ComputeAndDraw();
+  void OnInputClass(QAction* item);
+  void OnPreferences(QAction* item);
+  void OnView(int tag);
+  void OnManual();
+  void OnOpenFile();
+  void OnSaveFile();
+  void OnSaveAs();
+  void Quit1Click();
+  // The close question: true when the window may close.
+  bool MainFormCloseQuery();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnCreateForm();
+  void BuildComponents();
+  void BuildMenus();
+  void ResizeMainForm(int h);
+  QPlainTextEdit* EditorWidget(Editor editor) const;
+  void WatchEditor(QPlainTextEdit* widget, Editor editor);
+  // Runs a handler so that nothing it throws leaves the event loop's hands.
+  template <class F>
+  void Guarded(F&& handler);
+
+  Engines& engines_;
+  Dialogs& dialogs_;
+  TData& data_;
+  TManualForm& manual_;
+  TPolyGraph& graph_;
+  std::unique_ptr<MainModel> model_;
+  MainLayout layout_;
+  bool showingModelText_ = false;  // an editor is being filled from the model
+  bool closeAfterComputation_ = false;
+  bool closing_ = false;
+};

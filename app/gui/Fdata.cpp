@@ -1,0 +1,32 @@
+#include "Fdata.h"
+
+#include <QCloseEvent>
+
+#include "Fonts.h"
+
+TData::TData() : QWidget(nullptr, Qt::Window) {
+  setWindowTitle("Data");
+  setGeometry(564, 137, 610, 500);
+  setMinimumSize(600, 500);
+  setMaximumSize(1300, 800);
+  Data1 = new QPlainTextEdit(this);
+  Data1->setObjectName("Data1");
+  Data1->setGeometry(0, 0, 610, 501);
+  Data1->setFont(PixelFont("Sans", FontKind::Sans, 12));
+  Data1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Data1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Data1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TData::SetReport(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace("\r\n", "\n");
+  Data1->setPlainText(shown);
+  Data1->repaint();
+}
+
+void TData::closeEvent(QCloseEvent* event) {
+  // the window only hides; the View menu shows it again
+  if (onClosed) onClosed();
+  event->accept();
+}
