@@ -21,12 +21,13 @@
 #endif
 
 #include <gtest/gtest.h>
+
+// setoper.h first: cdd.h uses its set_type without including it.
 #include <setoper.h>
-// cdd.h after setoper.h: it uses set_type without including it.
+
 #include <cdd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -49,7 +50,6 @@
 #include "BeepCounter.h"
 #include "FakeHost.h"
 #include "PolyhedralCone.h"
-
 
 namespace {
 
@@ -338,10 +338,11 @@ std::string Differences(const PolyhedralCone<N>& cone, const ConeData& ref, cons
   // Dimensions: linearity subspace N - 1 - rankHigh, span skeleton + linearity.
   const int linearityDim = n - 1 - cone.rankHigh;
   const int spanDim = cone.skeletonHigh + 1 + linearityDim;
-  if (linearityDim != static_cast<int>(ref.lineality.size()))
-    out << "  linearity dimension " << linearityDim << ", cddlib " << ref.lineality.size() << "\n";
-  if (spanDim != n - static_cast<int>(ref.equations.size()))
-    out << "  span dimension " << spanDim << ", cddlib " << n - static_cast<int>(ref.equations.size()) << "\n";
+  const int refLinearityDim = static_cast<int>(Rank(ref.lineality, N));
+  const int refSpanDim = n - static_cast<int>(Rank(ref.equations, N));
+  if (linearityDim != refLinearityDim)
+    out << "  linearity dimension " << linearityDim << ", cddlib " << refLinearityDim << "\n";
+  if (spanDim != refSpanDim) out << "  span dimension " << spanDim << ", cddlib " << refSpanDim << "\n";
 
   // The bases: free rows span L. Where the bases were computed (every cone
   // but the pointed full-dimensional ones), the used rows without a skeleton
@@ -359,6 +360,9 @@ std::string Differences(const PolyhedralCone<N>& cone, const ConeData& ref, cons
     out << "  linearity subspace spanned by " << SpanText(freeRows) << ", cddlib " << SpanText(ref.lineality) << "\n";
   const bool basesComputed = !(cone.rankHigh == n - 1 && cone.skeletonHigh == n - 1);
   if (basesComputed) {
+    for (const auto* rows : {&freeRows, &skeletonRows, &equationRows})
+      for (const auto& v : *rows)
+        if (Content(v) != 1) out << "  basis row " << ToText(v) << " is not normalized\n";
     if (!SameSpan(equationRows, ref.equations, N))
       out << "  equations spanned by " << SpanText(equationRows) << ", cddlib " << SpanText(ref.equations) << "\n";
     std::vector<Key> spanRows = skeletonRows, refSpan = ref.rays;
@@ -406,6 +410,7 @@ std::string Differences(const PolyhedralCone<N>& cone, const ConeData& ref, cons
       bool matched = true;
       for (int32_t j : list[i].incList) {
         if (j < 0 || j >= static_cast<int32_t>(otherKeyed.keys.size())) {
+          out << "  " << what << " " << ToText(keyed.raw[i]) << " lists " << j << ", out of range\n";
           matched = false;
           break;
         }
@@ -467,9 +472,9 @@ mpz_class Power10(int digits) {
 }
 
 enum class Shape {
-  Box,           // (S, x) with x in the box [-S, S]^(N-1): pointed, full, very redundant
-  Sphere,        // on the quadric x0^2 = x1^2 + ..: every vector extreme, many cospherical
-  Grid,          // (k, x) with x in the integer box [-k, k]^(N-1): few extreme, many on each face
+  Box,            // (S, x) with x in the box [-S, S]^(N-1): pointed, full, very redundant
+  Sphere,         // on the quadric x0^2 = x1^2 + ..: every vector extreme, many cospherical
+  Grid,           // (k, x), x in the integer box [-k, k]^(N-1), k = 3 or 12: few extreme, many on each face
   ThroughOneRay,  // most vectors orthogonal to one p, the others positive on it
   Plane,          // all in one plane: two extreme elements at most
   Flat,           // all in one hyperplane, pointed there
@@ -684,22 +689,15 @@ void CompareWithCdd(PolyhedralCone<N>& cone, const Vects<N>& vs, bool hyperplane
 
   ConeData user;
   std::string error;
-  auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(CddCone(input, N, hyperplanes, user, error)) << what << "\n" << error;
-  auto t1 = std::chrono::steady_clock::now();
-  fprintf(stderr, "TIMING cdd %.3f\n", std::chrono::duration<double>(t1-t0).count());
   const ConeData computed = hyperplanes ? user : user.Dual();
-  fprintf(stderr, "DIAG %s | %s | L%zu E%zu R%zu F%zu\n", label.c_str(), hyperplanes ? "H" : "V", user.lineality.size(), user.equations.size(), user.rays.size(), user.facets.size());
 
   FakeHost sorting;
   sorting.sortBefore = sorting.sortAfter = true;
   for (const bool sorted : {false, true}) {
     cone.SetHost(sorted ? &sorting : nullptr);
     BeepCounter beeps;
-    auto t2 = std::chrono::steady_clock::now();
     cone.Compute(error, static_cast<int32_t>(vs.size()) - 1, vs, hyperplanes);
-    auto t3 = std::chrono::steady_clock::now();
-    fprintf(stderr, "TIMING engine %.3f\n", std::chrono::duration<double>(t3-t2).count());
     const std::string run = what + (sorted ? "\n  (sorted before and after)" : "");
     ASSERT_EQ(error, "") << run;
     EXPECT_EQ(beeps.count(), 0) << run;
@@ -708,9 +706,8 @@ void CompareWithCdd(PolyhedralCone<N>& cone, const Vects<N>& vs, bool hyperplane
     if (!sorted) {
       EXPECT_TRUE(cone.CheckInvariants(&why)) << run << "\n" << why;
     }
-    EXPECT_EQ(Differences<N>(cone, computed, given), "") << run;
-    auto t4 = std::chrono::steady_clock::now();
-    fprintf(stderr, "TIMING compare %.3f\n", std::chrono::duration<double>(t4-t3).count());
+    const std::string differences = Differences<N>(cone, computed, given);
+    EXPECT_TRUE(differences.empty()) << run << "\n" << differences;
   }
   cone.SetHost(nullptr);
 }
