@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "../GuiQueue.h"
+#include "GuiQueue.h"
 #include "MainModel.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The GUI thread of tests and of the headless program: calls queued from any
-// thread run when the owner pumps them.
+// A stand-in for the GUI thread where there is no window (tests, headless
+// runs, benchmarks): calls queued from any thread run when the owner pumps them.
 #pragma once
 
 #include <chrono>
