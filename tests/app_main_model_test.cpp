@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "GuiQueue.h"
+#include "WorkerCount.h"
 #include "MainModel.h"
 #include "ProjectFile.h"
 
@@ -63,14 +64,6 @@ class RecordingView : public MainView {
   GuiQueue& gui_;
 };
 
-class Workers {
- public:
-  explicit Workers(int count) : saved_(ProcessorCount) { ProcessorCount = count; }
-  ~Workers() { ProcessorCount = saved_; }
-
- private:
-  int saved_;
-};
 
 class MainModelTest : public testing::Test {
  protected:
@@ -85,7 +78,7 @@ class MainModelTest : public testing::Test {
            view.messages.end();
   }
 
-  Workers workers{3};
+  WorkerCount workers{3};
   GuiQueue gui;
   Engines engines;
   RecordingView view;
@@ -208,7 +201,7 @@ TEST_F(MainModelTest, DirichletInFourCoordinates) {
 }
 
 TEST_F(MainModelTest, ElapsedTimeCountsFromTheStartNotFromStop) {
-  Workers one(1);
+  WorkerCount one(1);
   model.OnInputClass(kDirichlet, 2);
   model.texts.qForm = "{{0,0,1},{0,-2,0},{1,0,0}}";
   model.texts.pointQ = "{4,0,1}";

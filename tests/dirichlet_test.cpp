@@ -10,19 +10,11 @@
 #include "ExactBuilders.h"
 #include "FakeHost.h"
 #include "GuiQueue.h"
+#include "WorkerCount.h"
 #include "PolyhedralCone.h"
 
 namespace {
 
-// Sets the number of workers for one test and restores it.
-class Workers {
- public:
-  explicit Workers(int count) : saved_(ProcessorCount) { ProcessorCount = count; }
-  ~Workers() { ProcessorCount = saved_; }
-
- private:
-  int saved_;
-};
 
 template <std::size_t N>
 struct DirichletCase {
@@ -170,7 +162,7 @@ std::multiset<std::set<BigVect<N>>> FacetIncidences(const ElementArray<N>& facet
 }
 
 TEST(Dirichlet, ModularGroupForEveryWordLength) {
-  Workers workers(3);
+  WorkerCount workers(3);
   GuiQueue gui;
   TDirichletPolyhedron02 driver(nullptr, gui.Poster());
   for (int length = 1; length <= 10; ++length) {
@@ -183,7 +175,7 @@ TEST(Dirichlet, ModularGroupForEveryWordLength) {
 }
 
 TEST(Dirichlet, ReflectionGroupsGiveTheirChambers) {
-  Workers workers(2);
+  WorkerCount workers(2);
   GuiQueue gui;
   TDirichletPolyhedron02 driver3(nullptr, gui.Poster());
   TDirichletPolyhedron03 driver4(nullptr, gui.Poster());
@@ -210,7 +202,7 @@ TEST(Dirichlet, ReflectionGroupsGiveTheirChambers) {
 }
 
 TEST(Dirichlet, LinealityAndTheWholeSpace) {
-  Workers workers(2);
+  WorkerCount workers(2);
   GuiQueue gui;
   TDirichletPolyhedron02 driver(nullptr, gui.Poster());
   // The symmetric group permuting coordinates fixes the line of (1, 1, 1).
@@ -256,7 +248,7 @@ TEST(Dirichlet, ImplicitEquationsReachTheMerge) {
   BruteForceCone(flat, 3, expected);
   ASSERT_LT(expected.skeletonHigh, expected.rankHigh);  // really not full-dimensional
   for (int count : {1, 2, 3}) {
-    Workers workers(count);
+    WorkerCount workers(count);
     GuiQueue gui;
     TDirichletPolyhedron02 driver(nullptr, gui.Poster());
     ASSERT_EQ(RunToEnd(driver, gui, flat, 3), "");
@@ -270,7 +262,7 @@ TEST(Dirichlet, ImplicitEquationsReachTheMerge) {
 TEST(Dirichlet, SameResultForAnyNumberOfWorkers) {
   std::set<BigVect<4>> facets, rays;
   for (int count : {1, 2, 3, 8}) {
-    Workers workers(count);
+    WorkerCount workers(count);
     GuiQueue gui;
     TDirichletPolyhedron03 driver(nullptr, gui.Poster());
     ASSERT_EQ(RunToEnd(driver, gui, HyperbolicSimplex(), 4), "");
@@ -288,7 +280,7 @@ TEST(Dirichlet, SameResultForAnyNumberOfWorkers) {
 }
 
 TEST(Dirichlet, Errors) {
-  Workers workers(2);
+  WorkerCount workers(2);
   GuiQueue gui;
   TDirichletPolyhedron02 driver(nullptr, gui.Poster());
   std::string error;
@@ -305,7 +297,7 @@ TEST(Dirichlet, Errors) {
 }
 
 TEST(Dirichlet, StopRightAfterTheStartMergesThePartialCone) {
-  Workers workers(1);
+  WorkerCount workers(1);
   GuiQueue gui;
   FakeHost host;
   host.stop = true;
@@ -325,7 +317,7 @@ TEST(Dirichlet, StopRightAfterTheStartMergesThePartialCone) {
 }
 
 TEST(Dirichlet, FewerWordsThanWorkersAndTheWordTotal) {
-  Workers workers(4);
+  WorkerCount workers(4);
   GuiQueue gui;
   FakeHost host;
   TDirichletPolyhedron02 driver(&host, gui.Poster());
@@ -343,7 +335,7 @@ TEST(Dirichlet, FewerWordsThanWorkersAndTheWordTotal) {
 }
 
 TEST(Dirichlet, SecondComputationAfterALargerOne) {
-  Workers workers(3);
+  WorkerCount workers(3);
   GuiQueue gui;
   TDirichletPolyhedron02 driver(nullptr, gui.Poster());
   ASSERT_EQ(RunToEnd(driver, gui, WeylB3(), 5), "");
@@ -353,7 +345,7 @@ TEST(Dirichlet, SecondComputationAfterALargerOne) {
 }
 
 TEST(Dirichlet, ConjugatedWords) {
-  Workers workers(2);
+  WorkerCount workers(2);
   GuiQueue gui;
   TDirichletPolyhedron02 driver(nullptr, gui.Poster());
   // The generators written in other coordinates, T.M.T^-1 with T unimodular:
@@ -381,7 +373,7 @@ TEST(Dirichlet, ConjugatedWords) {
 TEST(Dirichlet, ConjugatesThatAreNotIntegralAddNothing) {
   // T = diag(1, 2, 1): T^-1 W T is integral only for some words; the cone is
   // that of exactly those words.
-  Workers workers(2);
+  WorkerCount workers(2);
   GuiQueue gui;
   TDirichletPolyhedron02 driver(nullptr, gui.Poster());
   DirichletCase<3> c = ModularGroup();
@@ -403,7 +395,7 @@ TEST(Dirichlet, ConjugatesThatAreNotIntegralAddNothing) {
 }
 
 TEST(Dirichlet, SortAfterInFourCoordinates) {
-  Workers workers(2);
+  WorkerCount workers(2);
   GuiQueue gui;
   FakeHost host;
   host.sortAfter = true;
@@ -415,7 +407,7 @@ TEST(Dirichlet, SortAfterInFourCoordinates) {
 }
 
 TEST(Dirichlet, LifeCycle) {
-  Workers workers(3);
+  WorkerCount workers(3);
   GuiQueue gui;
   {
     // A second Compute while the workers run is refused.

@@ -69,6 +69,14 @@ class Gui : public testing::Test {
     ASSERT_TRUE(WaitFor([&] { return !model().computing; }));
   }
   std::string Path(const std::string& name) { return (dir / name).string(); }
+  // A hyperbolic reflection group in R^4 whose Dirichlet domain is its simplex chamber.
+  void TypeHyperbolicSimplex() {
+    Type(form().GenMatrixEditor,
+         "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}}, {{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}},"
+         "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}}, {{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}");
+    Type(form().QFormEdit, "{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}");
+    Type(form().PointQEdit, "{10,3,2,1}");
+  }
 
   ScriptedDialogs dialogs;
   fs::path dir;
@@ -151,11 +159,7 @@ TEST_F(Gui, EveryInputKindFromTypedText) {
 
   // Dirichlet in R^4: the time and the number of words on the picture
   form().Dirichlet4->trigger();
-  Type(form().GenMatrixEditor,
-       "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}}, {{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}},"
-       "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}}, {{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}");
-  Type(form().QFormEdit, "{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}");
-  Type(form().PointQEdit, "{10,3,2,1}");
+  TypeHyperbolicSimplex();
   form().wrdLenEdit->setText("0");
   ComputeAndWait();
   EXPECT_EQ(form().wrdLenEdit->text(), "1");  // corrected, and said
@@ -185,11 +189,7 @@ TEST_F(Gui, StopDuringAConeComputation) {
 
 TEST_F(Gui, StopDuringADirichletComputation) {
   form().Dirichlet4->trigger();
-  Type(form().GenMatrixEditor,
-       "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}}, {{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}},"
-       "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}}, {{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}");
-  Type(form().QFormEdit, "{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}");
-  Type(form().PointQEdit, "{10,3,2,1}");
+  TypeHyperbolicSimplex();
   form().wrdLenEdit->setText("10");
   form().LoadData->click();
   EXPECT_EQ(form().LoadData->text(), "Stop");
