@@ -394,6 +394,30 @@ TEST(Dirichlet, ConjugatesThatAreNotIntegralAddNothing) {
   EXPECT_EQ(VectSet(driver.rays), VectSet(expected.rays));
 }
 
+TEST(Dirichlet, AFailedWorkerFailsTheComputation) {
+  // A worker that fails leaves its words out: the others' forms alone would
+  // give a cone that is too large, so nothing is merged and the error is said.
+  class FailingHost : public FakeHost {
+   public:
+    bool StopPressed() const override {
+      if (fail) throw std::runtime_error("the stop flag could not be read");
+      return false;
+    }
+    std::atomic<bool> fail{false};
+  };
+  WorkerCount workers(3);
+  GuiQueue gui;
+  FailingHost host;
+  TDirichletPolyhedron02 driver(&host, gui.Poster());
+  ASSERT_EQ(RunToEnd(driver, gui, ModularGroup(), 1), "");  // a good first result
+  ASSERT_EQ(driver.facets.high, 2);
+  host.fail = true;
+  EXPECT_EQ(RunToEnd(driver, gui, ModularGroup(), 5), "the stop flag could not be read");
+  EXPECT_EQ(driver.facets.high, -1);  // no half result left readable
+  EXPECT_EQ(driver.rays.high, -1);
+  EXPECT_FALSE(driver.Running());
+}
+
 TEST(Dirichlet, SortAfterInFourCoordinates) {
   WorkerCount workers(2);
   GuiQueue gui;

@@ -292,6 +292,22 @@ TEST_F(Gui, ClosingWhileAConeComputesStopsItFirst) {
   ASSERT_TRUE(WaitFor([&] { return dialogs.saveChangesAsked == 1; }));
 }
 
+TEST_F(Gui, ClosingWhileDirichletWorkersRunStopsAndWaitsForThem) {
+  form().Dirichlet4->trigger();
+  TypeHyperbolicSimplex();
+  form().wrdLenEdit->setText("10");
+  form().LoadData->click();
+  ASSERT_TRUE(model().computing);
+  dialogs.saveChangesAnswer = Dialogs::Answer::No;
+  EXPECT_TRUE(form().close());
+  EXPECT_FALSE(model().computing);
+  EXPECT_FALSE(program->engines.dirichletPolyhedron03.Running());
+  EXPECT_EQ(dialogs.saveChangesAsked, 1);
+  // the workers' queued reports find nothing left to do
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(model().computing);
+}
+
 TEST_F(Gui, DataWindowClosesIntoTheViewMenu) {
   form().ViewDataWindow1->setChecked(true);
   program->data.show();
