@@ -301,7 +301,6 @@ void ENGINE::AttachToEdgeFacet(int32_t v, int32_t p, int32_t q) {
 
 ENGINE_TEMPLATE
 void ENGINE::CutPolyhedron(const Vect& c) {
-  oldRaysHigh = rays.high;
   oldFacetsHigh = facets.high;
   if (skeletonHigh == 1) return CutSegment(c);
   if (skeletonHigh == 2) return CutPolygon(c);

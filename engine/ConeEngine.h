@@ -148,7 +148,7 @@ class ConeEngine {
 
   mpz_class pivot{1};  // |d| of the previous lineality step
   mpz_class tmp0, tmp1, tmp2, tmp3;
-  int32_t oldRaysHigh = -1, oldFacetsHigh = -1;
+  int32_t oldFacetsHigh = -1;  // the facets a walk classifies
   int32_t walkStartRay = -1, walkStartFacet = -1;
   int32_t facetsAtCompaction = -1, raysAtCompaction = -1;
   int32_t newFacet = -1;  // the facet of the constraint being cut in (walk)

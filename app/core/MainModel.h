@@ -142,8 +142,6 @@ class MainModel : public EngineHost {
   // Milliseconds of the last computation, as written on the picture.
   int64_t lastMilliseconds = 0;
 
-  Engines& engines() { return engines_; }
-  void Inform(const std::string& message, bool beep) { view_.Inform(message, beep); }
 
  private:
   bool ReadDataHyperplanes();

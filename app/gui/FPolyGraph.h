@@ -13,7 +13,6 @@ class TPolyGraph : public QWidget {
   void DrawUselessGraphNotice();
   // Blank white, as after a project file was opened.
   void Clear();
-  const QImage& graphBitmap() const { return graphBitmap_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
