@@ -1,5 +1,7 @@
 #include "MainModel.h"
 
+#include <chrono>
+
 #include "EditorRewrite.h"
 #include "Edges.h"
 #include "ProjectFile.h"
@@ -8,6 +10,7 @@
 namespace {
 // The edges graph is drawn for small results only.
 constexpr int32_t kGraphLimitHigh = 50;
+constexpr Color32 kOpaqueBlack = 0xFF000000;
 }  // namespace
 
 MainModel::MainModel(MainView& view, Engines& engines) : view_(view), engines_(engines) {
@@ -164,7 +167,7 @@ void MainModel::DoAfterComputing() {
     // A polytope to draw: its edges and the polygon order of its facets first.
     if (!GatherEdgesAndOrderRaysInFacets(*result03.facets, skeletonHigh, edges))
       throw EngineError("Failed computation of edges");
-    if (view_.DrawPolytope()) {
+    if (DrawPolytope()) {
       graphDrawable = coordHigh == 3 && skeletonHigh == 3 && result03.facets->high < kGraphLimitHigh &&
                       result03.rays->high < kGraphLimitHigh;
     } else {
@@ -193,6 +196,54 @@ void MainModel::DoAfterComputing() {
   } else {
     view_.DrawUselessGraphNotice();
   }
+}
+
+bool MainModel::DrawPolytope() {
+  const Element03Array& facets = *result03.facets;
+  picture.SetCutForm(exactCutForm);
+  picture.StoreExtremeRaysAsDouble(*result03.rays);
+  // colours differ from one computation to the next
+  const auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  picture.StoreTrianglesData(facets, seed);
+  picture.SetScaleMatrix();
+  picture.BuildElemRot();
+  picture.MRotFromCutForm();
+  // Whatever is not drawn now, the surface must not draw, pick or export the
+  // previous picture's state with the new lists.
+  if (!picture.ApplySpaceMatrix(facets)) {
+    renderSurface.Forget();
+    return false;
+  }
+  if (picture.triangleList.high < 0) {
+    renderSurface.Forget();
+    return true;
+  }
+  std::string error;
+  renderSurface.SetDataAndRender(error, &pictureCopy, kOpaqueBlack, picture.facetRList, picture.triangleList,
+                                 picture.vertList, boxRect, renderSurface.drawCube);
+  if (!error.empty()) {
+    renderSurface.Forget();
+    view_.Inform(error, true);
+    return true;
+  }
+  view_.ShowPicture();
+  return true;
+}
+
+void MainModel::SetPictureSize(int32_t width, int32_t height) {
+  boxRect = {0, 0, width, height};
+  pictureCopy = QImage(width, height, QImage::Format_ARGB32);
+  pictureCopy.fill(kOpaqueBlack);
+}
+
+void MainModel::SetDrawCube(bool on) {
+  renderSurface.drawCube = on;
+  if (!polytopeDrawn) return;
+  std::string error;
+  renderSurface.Redraw(error);
+  if (renderSurface.drawCube) renderSurface.DrawCube();
+  if (graphDrawable) view_.SetGraphData();
+  if (error.empty()) view_.ShowPicture();
 }
 
 void MainModel::FillReport() {
