@@ -33,22 +33,11 @@ void ExpectNear(const Vector3& got, const Vector3& want, double tolerance = 1e-1
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tolerance) << "coordinate " << k;
 }
 
-// Sets the picture up for rays and facets as DoAfterComputing does.
-bool Prepare(PictureData& p, const BigVect<4>& cutForm, const Element03Array& rays, const Element03Array& facets) {
-  p.SetCutForm(cutForm);
-  p.StoreExtremeRaysAsDouble(rays);
-  p.StoreTrianglesData(facets, 7);
-  p.SetScaleMatrix();
-  p.BuildElemRot();
-  p.MRotFromCutForm();
-  return p.ApplySpaceMatrix(facets);
-}
-
 TEST(PictureData, CutFormFrameAndVertex) {
   PictureData p;
   const Element03Array rays = MakeArray({MakeElement(Vec<4>({3, 3, 0, 6}))});
   const Element03Array facets = MakeArray({MakeElement(Vec<4>({0, 1, 1, 0}), {0})});
-  ASSERT_TRUE(Prepare(p, Vec<4>({2, 0, 0, 0}), rays, facets));
+  ASSERT_TRUE(p.MakeFromResult(Vec<4>({2, 0, 0, 0}), rays, facets, 7));
   EXPECT_EQ(p.cutForm, (Vector03{1, 0, 0, 0}));
   EXPECT_EQ(p.mRot, IdentityMatrix4());
   EXPECT_EQ(p.rayList[0], (Vector03{3, 3, 0, 6}));
@@ -145,7 +134,7 @@ TEST(PictureData, AMissedRayLeavesThePictureWhole) {
   const Element03Array facets = MakeArray({MakeElement(Vec<4>({0, 1, 0, 0}), {1, 2}),
                                            MakeElement(Vec<4>({1, -1, -1, -1}), {0, 1, 2})});
   PictureData p;
-  ASSERT_TRUE(Prepare(p, Vec<4>({1, 0, 0, 0}), rays, facets));
+  ASSERT_TRUE(p.MakeFromResult(Vec<4>({1, 0, 0, 0}), rays, facets, 7));
   const std::vector<Vector03> vertices(p.vertList.items.begin(), p.vertList.items.begin() + 3);
   const FacetR facet = p.facetRList[1];
   ExpectNear(facet.centroid, {1.0 / 3, 1.0 / 3, 1.0 / 3});
@@ -184,7 +173,7 @@ TEST(PictureData, FacetNormalsAndCentroids) {
   PictureData p;
   p.facetRList.SetHigh(2);
   p.facetRList[2].normal = {0.25, 0.5, 0.75};
-  ASSERT_TRUE(Prepare(p, Vec<4>({1, 0, 0, 0}), MakeArray(rays), facets));
+  ASSERT_TRUE(p.MakeFromResult(Vec<4>({1, 0, 0, 0}), MakeArray(rays), facets, 7));
   ExpectNear(p.facetRList[0].normal, {0, 0, -1});
   ExpectNear(p.facetRList[0].centroid, {0.5, 0.5, 0});
   ExpectNear(p.facetRList[1].normal, {0, 1, 0});
@@ -210,7 +199,7 @@ TEST(PictureData, NumbersBeyondDoublesStillDraw) {
   PictureData p;
   const Element03Array rays = MakeArray({MakeElement(ray)});
   const Element03Array facets = MakeArray({MakeElement(BigVect<4>{k, -k, 0, 0}, {0})});
-  ASSERT_TRUE(Prepare(p, cut, rays, facets));
+  ASSERT_TRUE(p.MakeFromResult(cut, rays, facets, 7));
   ExpectNear(p.cutForm, {0.6, 0, 0, 0.8});
   // r / (f . r) in the frame of mRot: f . r = (3k + 8k) / 5 with f of unit length
   const Vector03 expected = MultiplyMatrixVector4(p.mRot, Vector03{1.0, 1.0, 0.0, 2.0});

@@ -199,18 +199,11 @@ void MainModel::DoAfterComputing() {
 }
 
 bool MainModel::DrawPolytope() {
-  const Element03Array& facets = *result03.facets;
-  picture.SetCutForm(exactCutForm);
-  picture.StoreExtremeRaysAsDouble(*result03.rays);
   // colours differ from one computation to the next
   const auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  picture.StoreTrianglesData(facets, seed);
-  picture.SetScaleMatrix();
-  picture.BuildElemRot();
-  picture.MRotFromCutForm();
   // Whatever is not drawn now, the surface must not draw, pick or export the
   // previous picture's state with the new lists.
-  if (!picture.ApplySpaceMatrix(facets)) {
+  if (!picture.MakeFromResult(exactCutForm, *result03.rays, *result03.facets, seed)) {
     renderSurface.Forget();
     return false;
   }

@@ -27,6 +27,17 @@ PictureData::PictureData() {
   BuildElemRot();
 }
 
+bool PictureData::MakeFromResult(const BigVect<4>& exactCutForm, const Element03Array& rays03,
+                                 const Element03Array& facets03, uint64_t seed) {
+  SetCutForm(exactCutForm);
+  StoreExtremeRaysAsDouble(rays03);
+  StoreTrianglesData(facets03, seed);
+  SetScaleMatrix();
+  BuildElemRot();
+  MRotFromCutForm();
+  return ApplySpaceMatrix(facets03);
+}
+
 void PictureData::SetCutForm(const BigVect<4>& exact) {
   cutForm = ToDoublesScaled(exact);
   const double s = DotProduct03(cutForm, cutForm);

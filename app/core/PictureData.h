@@ -38,6 +38,13 @@ struct PictureData {
   TriangleList triangleList;
   FacetRList facetRList;  // per facet, by facet index
 
+  // The whole picture of a drawable R^4 result whose facets list their rays in
+  // polygon order: cut form, rays, triangles and colours, scales, rotations,
+  // frame, then the vertices and facets in that frame. False as for
+  // ApplySpaceMatrix.
+  bool MakeFromResult(const BigVect<4>& exactCutForm, const Element03Array& rays03, const Element03Array& facets03,
+                      uint64_t seed);
+
   // The exact cut form as doubles, normalised.
   void SetCutForm(const BigVect<4>& exact);
   void MRotFromCutForm();
