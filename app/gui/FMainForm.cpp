@@ -17,16 +17,6 @@
 
 namespace {
 
-const char* const kInitialEditorText =
-    "{{4940, 4693, 4879, 4080}\n"
-    "{-15548, -14757, -15623, -12784}\n"
-    "{4940, 4693, 4879, -4080}\n"
-    "{-15548, -14757, -15623, 12784}\n"
-    "{4940, -4693, 4879, 4080}\n"
-    "{-15548, 14757, -15623, -12784}\n"
-    "{4940, -4693, 4879, -4080}\n"
-    "{-15548, 14757, -15623, 12784}}";
-
 const QColor kNavy(0, 0, 0x80);
 
 QString Shown(const std::string& text) {
@@ -147,8 +137,6 @@ void TMainForm::BuildComponents() {
   constrLabel = MakeLabel(client, "constrLabel", "Constraints data", PixelFont("Georgia", FontKind::Serif, 15));
   ConstraintsEditor1 = MakeMemo(client, "ConstraintsEditor1");
   GenMatrixEditor = MakeMemo(client, "GenMatrixEditor");
-  ConstraintsEditor1->setPlainText(kInitialEditorText);
-  GenMatrixEditor->setPlainText(kInitialEditorText);
   GenMatrixEditor->hide();
 
   DirichDataPanel = new QWidget(client);
@@ -166,7 +154,7 @@ void TMainForm::BuildComponents() {
   ConjEdit->setGeometry(70, 28, 209, 46);
   wordLength1 = MakeLabel(DirichDataPanel, "wordLength1", "Word length", georgia13);
   wordLength1->move(156, 4);
-  wrdLenEdit = new QLineEdit("2", DirichDataPanel);
+  wrdLenEdit = new QLineEdit(DirichDataPanel);
   wrdLenEdit->setObjectName("wrdLenEdit");
   wrdLenEdit->setFrame(false);
   wrdLenEdit->setGeometry(242, 1, 20, 22);
@@ -209,9 +197,10 @@ void TMainForm::BuildComponents() {
   connect(wrdLenEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!showingModelText_) model_->OnEditorEdited(Editor::WordLength, text.toStdString());
   });
-  model_->texts.constraints = kInitialEditorText;
-  model_->texts.genMatrix = kInitialEditorText;
-  model_->texts.wrdLen = "2";
+  // the editors start with the model's texts
+  for (Editor e : {Editor::Constraints, Editor::GenMatrix, Editor::QForm, Editor::PointQ, Editor::WordLength,
+                   Editor::Conj})
+    EditorTextChanged(e);
 
   statusBar()->setObjectName("InfoBar");
   statusBar()->setFixedHeight(25);
