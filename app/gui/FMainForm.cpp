@@ -1,5 +1,6 @@
 #include "FMainForm.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -33,6 +34,23 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
   label->setFont(font);
   label->adjustSize();
   return label;
+}
+
+// Narrows the labels' common font, where the installed font is too wide,
+// until each label's whole text ends before x = right; they keep their places.
+void NarrowToFit(std::initializer_list<QLabel*> labels, int right) {
+  QFont font = (*labels.begin())->font();
+  for (int stretch = 100; stretch >= 50; stretch -= 2) {
+    font.setStretch(stretch);
+    const QFontMetrics metrics(font);
+    bool fits = true;
+    for (const QLabel* label : labels) fits &= label->x() + metrics.horizontalAdvance(label->text()) <= right;
+    if (fits) break;
+  }
+  for (QLabel* label : labels) {
+    label->setFont(font);
+    label->adjustSize();
+  }
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
@@ -117,10 +135,6 @@ TMainForm::TMainForm(Engines& engines, Dialogs& dialogs, TData& data, TManualFor
   qApp->installEventFilter(this);
 }
 
-void TMainForm::ConnectWindows() {
-  data_.onClosed = [this] { ViewDataWindow1->setChecked(false); };
-}
-
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
   model_->StopAndWaitForWorkers();
@@ -152,6 +166,7 @@ void TMainForm::BuildComponents() {
   ConjugLabel1->move(0, 49);
   ConjEdit = MakeMemo(DirichDataPanel, "ConjEdit");
   ConjEdit->setGeometry(70, 28, 209, 46);
+  NarrowToFit({ConjugLabel, ConjugLabel1}, ConjEdit->x());
   wordLength1 = MakeLabel(DirichDataPanel, "wordLength1", "Word length", georgia13);
   wordLength1->move(156, 4);
   wrdLenEdit = new QLineEdit(DirichDataPanel);
@@ -205,6 +220,10 @@ void TMainForm::BuildComponents() {
   statusBar()->setObjectName("InfoBar");
   statusBar()->setFixedHeight(25);
   statusBar()->setSizeGripEnabled(false);
+  InfoBarText = new QLabel(statusBar());
+  InfoBarText->setObjectName("InfoBarText");
+  InfoBarText->setTextFormat(Qt::PlainText);  // a file name may hold a "<"
+  statusBar()->addPermanentWidget(InfoBarText, 1);
   Timer1 = new QTimer(this);
 }
 
@@ -218,9 +237,13 @@ void TMainForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu("File");
   Manual1 = file->addAction("Manual...", this, [this] { Guarded([this] { OnManual(); }); });
   file->addSeparator();
+  // the six input kinds: one mark, on the current kind
+  auto* classes = new QActionGroup(this);
+  classes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
   auto classItem = [&](QAction*& item, const char* caption) {
     item = file->addAction(caption);
     item->setCheckable(true);
+    classes->addAction(item);
     connect(item, &QAction::triggered, this, [this, a = item] { Guarded([this, a] { OnInputClass(a); }); });
   };
   classItem(Hyperplanes4, "Hyperplanes, 4-dim  ");
@@ -247,16 +270,16 @@ void TMainForm::BuildMenus() {
   QMenu* view = menuBar()->addMenu("View");
   ViewDataWindow1 = view->addAction("Data Window", this, [this] { Guarded([this] { OnView(0); }); });
   ViewEdgesGraph1 = view->addAction("Edges Graph", this, [this] { Guarded([this] { OnView(1); }); });
-  ViewDataWindow1->setCheckable(true);
 
+  // The sort options show their state; "Draw Cube" says it in its caption.
   QMenu* preferences = menuBar()->addMenu("Preferences");
   SortBefore1 = preferences->addAction("Sort before computation");
   SortAfter1 = preferences->addAction("Sort after computation");
   DrawInCube1 = preferences->addAction("Draw Cube");
-  for (QAction* item : {SortBefore1, SortAfter1, DrawInCube1}) {
-    item->setCheckable(true);
+  SortBefore1->setCheckable(true);
+  SortAfter1->setCheckable(true);
+  for (QAction* item : {SortBefore1, SortAfter1, DrawInCube1})
     connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnPreferences(item); }); });
-  }
 }
 
 void TMainForm::OnCreateForm() {
@@ -277,6 +300,7 @@ void TMainForm::OnCreateForm() {
   model_->inputKind = kHyperplanes;
   model_->coordHigh = 3;
   model_->computing = false;
+  ComputeButtonChanged();  // "Compute" in navy
   model_->sortBefore = false;
   model_->sortAfter = false;
 }
@@ -315,8 +339,10 @@ void TMainForm::ResizeMainForm(int h) {
 
 void TMainForm::Inform(const std::string& message, bool beep) {
   if (beep) QApplication::beep();
-  statusBar()->showMessage(QString::fromStdString(message));
+  InfoBarText->setText(QString::fromStdString(message));
 }
+
+std::string TMainForm::StatusText() const { return InfoBarText->text().toStdString(); }
 
 QPlainTextEdit* TMainForm::EditorWidget(Editor editor) const {
   switch (editor) {
@@ -452,7 +478,6 @@ void TMainForm::OnPreferences(QAction* item) {
   model_->sortBefore = SortBefore1->isChecked();
   model_->sortAfter = SortAfter1->isChecked();
   if (item != DrawInCube1) return;
-  DrawInCube1->setChecked(false);
   if (DrawInCube1->text() == "Hide Cube") {
     DrawInCube1->setText("Show Cube");
     drawCube = false;
