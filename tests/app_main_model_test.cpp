@@ -20,6 +20,7 @@ class RecordingView : public MainView {
  public:
   explicit RecordingView(GuiQueue& gui) : gui_(gui) {}
   void Inform(const std::string& message, bool beep) override { messages.push_back({message, beep}); }
+  std::string StatusText() const override { return messages.empty() ? "" : messages.back().text; }
   void EditorTextChanged(Editor editor) override { changedEditors.push_back(editor); }
   void ComputeButtonChanged() override {}
   void UpdateMeter(double value) override { meter.push_back(value); }
@@ -322,12 +323,34 @@ TEST_F(MainModelTest, SortOptionsReachTheEngine) {
 }
 
 TEST_F(MainModelTest, InputClassSwitching) {
+  model.saved = true;
   model.OnInputClass(kHyperplanes, 3);  // the current one: nothing
   EXPECT_EQ(view.adjusted, 0);
+  EXPECT_TRUE(model.saved);
   model.OnInputClass(kRays, 2);
   EXPECT_EQ(view.adjusted, 1);
   EXPECT_EQ(model.inputKind, kRays);
   EXPECT_EQ(model.coordHigh, 2);
+  EXPECT_FALSE(model.saved);  // Save would now write another kind
+}
+
+// The model starts as the window does, so a headless run computes what the
+// window would: the eight 1-forms in R^4 of both editors, an octahedron.
+TEST_F(MainModelTest, StartsWithTheEightFormsOfTheWindow) {
+  EXPECT_EQ(model.texts, (InputTexts{.constraints = MainModel::kInitialEditorText,
+                                     .genMatrix = MainModel::kInitialEditorText,
+                                     .qForm = "",
+                                     .pointQ = "",
+                                     .wrdLen = "2",
+                                     .conj = ""}));
+  EXPECT_EQ(model.texts.constraints.substr(0, 27), "{{4940, 4693, 4879, 4080}\r\n");
+  EXPECT_EQ(model.inputKind, kHyperplanes);
+  EXPECT_EQ(model.coordHigh, 3);
+  EXPECT_FALSE(model.saved);
+  Compute();
+  EXPECT_EQ(model.result03.facets->high, 7);
+  EXPECT_EQ(model.result03.rays->high, 5);
+  EXPECT_TRUE(model.polytopeDrawn);
 }
 
 class ProjectFileTest : public MainModelTest {
@@ -404,6 +427,20 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheInputUnsaved) {
   EXPECT_EQ(model.fileName, "");
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_TRUE(view.messages[0].beep);
+  EXPECT_EQ(view.messages[0].text.rfind("Could not save", 0), 0u);
+
+  // a save that succeeds takes the failure's message away
+  ASSERT_TRUE(model.SaveProject((dir / "cube").string(), true));
+  EXPECT_TRUE(model.saved);
+  EXPECT_EQ(view.StatusText(), "");
+
+  // but not a message that came after it
+  EXPECT_FALSE(model.SaveProject((dir / "missing" / "cube").string(), true));
+  model.texts.constraints = "";
+  Compute();
+  ASSERT_EQ(view.StatusText(), "Failed reading initial data");
+  ASSERT_TRUE(model.SaveProject((dir / "cube").string(), true));
+  EXPECT_EQ(view.StatusText(), "Failed reading initial data");
 }
 
 TEST_F(ProjectFileTest, OpeningClearsThePictureAndTheGraph) {

@@ -579,13 +579,15 @@ TEST(ReadDataDirichlet, ConjugatingMatrix) {
     SCOPED_TRACE(c.name);
     InputTexts texts = Texts3();
     texts.conj = c.typed;
-    const InputTexts typed = texts;
+    InputTexts shown = texts;
+    // a matrix that is not applied leaves an empty field, which tells the user
+    if (!c.used) shown.conj = "";
     DirichletInput<3> input;
     StatusBar bar;
     EXPECT_TRUE(ReadDataDirichlet<3>(texts, input, bar.informer()));
     EXPECT_EQ(input.useConjugation, c.used);
     EXPECT_EQ(bar.messages, c.messages);
-    EXPECT_EQ(texts, typed);  // what the user typed is never erased
+    EXPECT_EQ(texts, shown);
   }
 }
 

@@ -75,10 +75,21 @@ bool MainModel::ReadDataDirichlet() {
   graphDrawn = false;
   const Informer inform = [this](const std::string& m, bool beep) { view_.Inform(m, beep); };
   InputTexts read = texts;
-  const bool ok = coordHigh == 2 ? ::ReadDataDirichlet<3>(read, dirichlet02, inform)
-                                 : ::ReadDataDirichlet<4>(read, dirichlet03, inform);
-  // the reader corrects the word length in its field
-  SetText(Editor::WordLength, read.wrdLen);
+  // the reader corrects the word length in its field, also when the
+  // quadratic form then fails, and empties a conjugating matrix it drops
+  const auto show = [&] {
+    SetText(Editor::WordLength, read.wrdLen);
+    SetText(Editor::Conj, read.conj);
+  };
+  bool ok = false;
+  try {
+    ok = coordHigh == 2 ? ::ReadDataDirichlet<3>(read, dirichlet02, inform)
+                        : ::ReadDataDirichlet<4>(read, dirichlet03, inform);
+  } catch (...) {
+    show();
+    throw;
+  }
+  show();
   return ok;
 }
 
@@ -281,6 +292,7 @@ void MainModel::OnInputClass(int32_t kind, int32_t newCoordHigh) {
   if (kind == inputKind && newCoordHigh == coordHigh) return;
   inputKind = kind;
   coordHigh = newCoordHigh;
+  saved = false;
   view_.AdjustWindow();
 }
 
@@ -340,9 +352,13 @@ bool MainModel::SaveProject(const std::string& path, bool saveAs) {
   std::string error;
   if (!SaveTextFileAtomically(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
     view_.Inform(error, true);
+    saveError_ = error;
     saved = false;
     return false;
   }
+  // the failure is mended: its message goes, unless another replaced it
+  if (!saveError_.empty() && view_.StatusText() == saveError_) view_.Inform("", false);
+  saveError_.clear();
   fileName = target;
   saved = true;
   if (saveAs) view_.SetCaption(CaptionAfterSaveAs(target));

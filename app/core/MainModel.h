@@ -41,6 +41,8 @@ class MainView {
   virtual ~MainView() = default;
   // The status bar; the beep sounds first when asked.
   virtual void Inform(const std::string& message, bool beep) = 0;
+  // What the status bar shows now (a view without one shows nothing).
+  virtual std::string StatusText() const { return {}; }
   // The model replaced the text of an editor (model.texts[editor]).
   virtual void EditorTextChanged(Editor editor) = 0;
   // The Compute button's caption and colour follow model.computeButton.
@@ -76,6 +78,16 @@ class MainModel : public EngineHost {
  public:
   // The text the Data window shows after a failed computation.
   static constexpr const char* kFailedReport = "THE POLYHEDRAL CONE IS {0}";
+  // What both editors of vectors hold at start-up: eight 1-forms in R^4.
+  static constexpr const char* kInitialEditorText =
+      "{{4940, 4693, 4879, 4080}\r\n"
+      "{-15548, -14757, -15623, -12784}\r\n"
+      "{4940, 4693, 4879, -4080}\r\n"
+      "{-15548, -14757, -15623, 12784}\r\n"
+      "{4940, -4693, 4879, 4080}\r\n"
+      "{-15548, 14757, -15623, -12784}\r\n"
+      "{4940, -4693, 4879, -4080}\r\n"
+      "{-15548, 14757, -15623, 12784}}";
 
   MainModel(MainView& view, Engines& engines);
   ~MainModel() override;
@@ -93,6 +105,7 @@ class MainModel : public EngineHost {
   // The Compute button: starts a computation, or asks the running one to stop.
   void ComputeAndDraw();
   // A menu item of the input classes: kind and dimension (coordHigh 2 or 3).
+  // Another class is an edit: Save would write another kind.
   void OnInputClass(int32_t kind, int32_t newCoordHigh);
   // The user typed into an editor: the input is no longer what was saved.
   void OnEditorEdited(Editor editor, const std::string& text);
@@ -110,8 +123,13 @@ class MainModel : public EngineHost {
   // Draw Cube / Hide Cube: a drawn polytope is drawn again with or without it.
   void SetDrawCube(bool on);
 
-  // --- State (the main window's fields).
-  InputTexts texts;
+  // --- State (the main window's fields), as at start-up.
+  InputTexts texts{.constraints = kInitialEditorText,
+                   .genMatrix = kInitialEditorText,
+                   .qForm = "",
+                   .pointQ = "",
+                   .wrdLen = "2",
+                   .conj = ""};
   int32_t inputKind = kHyperplanes;
   int32_t coordHigh = 3;
   bool computing = false;
@@ -179,4 +197,6 @@ class MainModel : public EngineHost {
   MainView& view_;
   Engines& engines_;
   std::chrono::steady_clock::time_point startTime_;
+  // The message of the last failed save, until a save succeeds.
+  std::string saveError_;
 };

@@ -231,16 +231,22 @@ bool ReadDataDirichlet(InputTexts& texts, DirichletInput<N>& input, const Inform
   }
 
   // The conjugating matrix is optional and repairable: whatever is wrong with
-  // it, the computation goes on with the identity. Its text is left as typed.
-  // A field of blanks only is empty: a saved empty field comes back as " ".
-  const bool conjBlank = texts.conj.find_first_not_of(" \t\r\n") == std::string::npos;
-  if (ok && !conjBlank) {
-    if (!ReadMatrixRows<N>(texts.conj, input.conjMatrix)) {
-      Tell(inform, "Could not read external conjugating matrix. Identity shall be used", true);
-    } else if (!IsIdentity<N>(input.conjMatrix)) {
-      input.useConjugation = AdjugateBI<N>(input.conjMatrix, input.conjAdjugate, input.conjDet);
-      if (!input.useConjugation) Tell(inform, "Given matrix is singular. Identity shall be used", true);
+  // it, the computation goes on with the identity, and the field is emptied
+  // so that the user sees no conjugation was applied (the message may be
+  // overwritten at once). A field of blanks only is empty: a saved empty
+  // field comes back as " ". After a failure above the field is not looked
+  // at and keeps what was typed.
+  if (ok) {
+    const bool conjBlank = texts.conj.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (!conjBlank) {
+      if (!ReadMatrixRows<N>(texts.conj, input.conjMatrix)) {
+        Tell(inform, "Could not read external conjugating matrix. Identity shall be used", true);
+      } else if (!IsIdentity<N>(input.conjMatrix)) {
+        input.useConjugation = AdjugateBI<N>(input.conjMatrix, input.conjAdjugate, input.conjDet);
+        if (!input.useConjugation) Tell(inform, "Given matrix is singular. Identity shall be used", true);
+      }
     }
+    if (!input.useConjugation) texts.conj.clear();
   }
   return ok;
 }

@@ -62,9 +62,11 @@ struct DirichletInput {
 // Reads the Dirichlet fields from texts (genMatrix, wrdLen, qForm, pointQ,
 // conj). A word length out of 1..10 is corrected, with a message, and
 // texts.wrdLen shows the corrected value; an unreadable or singular
-// conjugating matrix is announced and not used (its text stays as typed).
-// An incomplete quadratic form raises EngineError("Could not read quadratic
-// form"). Result: the input may be computed.
+// conjugating matrix is announced and not used. Once the generators and the
+// base point are read, texts.conj is emptied whenever no conjugation will be
+// applied (also for the identity). An incomplete quadratic form raises
+// EngineError("Could not read quadratic form"). Result: the input may be
+// computed.
 template <std::size_t N>
 bool ReadDataDirichlet(InputTexts& texts, DirichletInput<N>& input, const Informer& inform);
 

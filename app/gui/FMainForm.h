@@ -71,8 +71,6 @@ class TMainForm : public QMainWindow, public MainView {
  public:
   TMainForm(Engines& engines, Dialogs& dialogs, TData& data, TManualForm& manual, TPolyGraph& graph);
   ~TMainForm() override;
-  // After the other windows exist (they are created after the main window).
-  void ConnectWindows();
 
   MainModel& model() { return *model_; }
   const MainLayout& layout() const { return layout_; }
@@ -80,6 +78,7 @@ class TMainForm : public QMainWindow, public MainView {
 
   // --- MainView
   void Inform(const std::string& message, bool beep) override;
+  std::string StatusText() const override;
   void EditorTextChanged(Editor editor) override;
   void ComputeButtonChanged() override;
   void UpdateMeter(double value) override;
@@ -106,6 +105,9 @@ class TMainForm : public QMainWindow, public MainView {
   QPushButton *LoadData, *M1, *P1, *M2, *P2, *M3, *P3;
   QWidget *SpeedCursor, *xScMeter, *yScMeter, *zScMeter;
   MeterLine* meter;
+  // The status line: a permanent label of the status bar, so that the status
+  // tips of the menus, which clear temporary messages, leave it alone.
+  QLabel* InfoBarText;
   QTimer* Timer1;
   QAction *Manual1, *Hyperplanes4, *Dirichlet4, *Hyperplanes3, *Dirichlet3, *Rays4, *Rays3;
   QAction *Open1, *Save1, *SaveAs1, *ImprimirPoliedro1, *PrintPolyhedronGraph1, *Quit1;
