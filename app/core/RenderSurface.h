@@ -140,6 +140,8 @@ class TRenderSurface {
   void ShadeFacet(FacetR& facet) const;
   // Camera axis r of viewMatrix: 1 right, 2 up, 3 view.
   Vector3 Axis(int r) const { return {viewMatrix[r][1], viewMatrix[r][2], viewMatrix[r][3]}; }
+  // Puts the eye at eye, the axes unchanged (worldToScreen is the caller's).
+  void MoveCameraTo(const Vector3& eye);
 
   // --- Rasterising (RenderRaster.cpp).
   // Fills a triangle of facet t.facet >= 0 where it is nearer than the z-buffer.
@@ -179,7 +181,6 @@ class TRenderSurface {
   void StoreLists(FacetRList& facets, const TriangleList& triangles, const VertDataList& vertices, ViewRect rect);
   void ExtendProjectedBox(const Vector03& corner, double& minX, double& maxX, double& minY, double& maxY) const;
   void SetViewport(ViewRect rect);
-  void MoveCameraTo(const Vector3& eye);
   // Clears the z-buffer and the target, shades, projects and fills every triangle.
   void DrawTriangles();
   void ClearTarget();
