@@ -150,6 +150,44 @@ TEST_F(MainModelTest, ReadingFailures) {
   EXPECT_FALSE(model.computing);
 }
 
+// A typo refuses the whole input: nothing is computed from the part before
+// it, and the editor keeps every vector the user typed.
+TEST_F(MainModelTest, ATypoComputesNothingAndKeepsTheInput) {
+  const struct {
+    const char* name;
+    int32_t kind, coordHigh;
+    Editor editor;
+    std::string text, message;
+  } cases[] = {
+      {"the third of six 1-forms", kHyperplanes, 3, Editor::Constraints,
+       "{1, 0, 0, 1}\n{0, 1, 0, 1}\n{1, 0, 1.5, 0}\n{0, 0, 1, 1}\n{-1, 0, 0, 1}\n{0, -1, 0, 1}",
+       "Line 3 holds text that is not a vector of 4 integers: \"1, 0, 1.\""},
+      {"rays of R^4 read in R^3", kRays, 2, Editor::Constraints, "{1,0,0,1}\n{0,1,0,1}\n{0,0,1,1}",
+       "Line 1 holds text that is not a vector of 3 integers: \"1}\""},
+      {"a generating matrix", kDirichlet, 3, Editor::GenMatrix,
+       "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n{{1,0,0,0},{0,1.0,0,0},{0,0,0,1},{0,0,1,0}},\n"
+       "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}},\n{{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}",
+       "Generating matrix 2, row 2 (line 2) is not a vector of 4 integers: \"0,1.\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.OnInputClass(c.kind, c.coordHigh);
+    model.texts.qForm = "{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}";
+    model.texts.pointQ = "{10,3,2,1}";
+    model.texts.wrdLen = "3";
+    model.texts[c.editor] = c.text;
+    const InputTexts typed = model.texts;
+    view.messages.clear();
+    view.dataText = "old report";
+    Compute();
+    EXPECT_EQ(view.messages, (std::vector<RecordingView::Message>{{"", false}, {c.message, true}}));
+    EXPECT_EQ(model.texts, typed);
+    EXPECT_EQ(view.dataText, "old report");
+    EXPECT_EQ(model.computeButton, ComputeButton::Compute);
+    EXPECT_FALSE(engines.dirichletPolyhedron03.Running());
+  }
+}
+
 TEST_F(MainModelTest, StopDuringAConeComputation) {
   std::string many;
   for (int i = 0; i < 3000; ++i)
