@@ -238,6 +238,28 @@ TEST_F(MainModelTest, DirichletInFourCoordinates) {
   EXPECT_EQ(model.texts.constraints, "{{0, 1, -1, 0}\r\n{0, 0, 1, -1}\r\n{0, 0, 0, 1}\r\n{1, -1, -1, -1}}");
 }
 
+// The word length is corrected before the quadratic form is read; a form
+// that cannot be read must not leave the field showing the old value.
+TEST_F(MainModelTest, WordLengthCorrectionSurvivesAnUnreadableQuadraticForm) {
+  const struct {
+    std::string typed, shown;
+  } cases[] = {{"0", "1"}, {"25", "10"}, {"abc", "2"}};
+  model.OnInputClass(kDirichlet, 2);
+  model.texts.genMatrix = "{{0,0,1},{0,-1,0},{1,0,0}}, {{1,2,1},{0,1,1},{0,0,1}}";
+  model.texts.qForm = "{{0,0,1},{0,-2,0}}";
+  model.texts.pointQ = "{4,0,1}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    model.OnEditorEdited(Editor::WordLength, c.typed);
+    view.changedEditors.clear();
+    Compute();
+    EXPECT_TRUE(Said("Could not read quadratic form", true));
+    EXPECT_EQ(view.dataText, MainModel::kFailedReport);
+    EXPECT_EQ(model.texts.wrdLen, c.shown);
+    EXPECT_EQ(view.changedEditors, std::vector<Editor>{Editor::WordLength});
+  }
+}
+
 TEST_F(MainModelTest, ElapsedTimeCountsFromTheStartNotFromStop) {
   WorkerCount one(1);
   model.OnInputClass(kDirichlet, 2);

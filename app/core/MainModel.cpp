@@ -72,8 +72,15 @@ bool MainModel::ReadDataDirichlet() {
   graphDrawn = false;
   const Informer inform = [this](const std::string& m, bool beep) { view_.Inform(m, beep); };
   InputTexts read = texts;
-  const bool ok = coordHigh == 2 ? ::ReadDataDirichlet<3>(read, dirichlet02, inform)
-                                 : ::ReadDataDirichlet<4>(read, dirichlet03, inform);
+  bool ok = false;
+  try {
+    ok = coordHigh == 2 ? ::ReadDataDirichlet<3>(read, dirichlet02, inform)
+                        : ::ReadDataDirichlet<4>(read, dirichlet03, inform);
+  } catch (...) {
+    // the correction was announced before a later field failed: show it too
+    SetText(Editor::WordLength, read.wrdLen);
+    throw;
+  }
   // the reader corrects the word length in its field
   SetText(Editor::WordLength, read.wrdLen);
   return ok;
