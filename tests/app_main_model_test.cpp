@@ -2,14 +2,46 @@
 // every input kind, Stop, failures, the input class, and the project file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <thread>
 
 #include "GuiQueue.h"
 #include "WorkerCount.h"
 #include "MainModel.h"
 #include "ProjectFile.h"
+
+// Allocations can be made to fail as in a full memory: while countdown is
+// above 0, every allocation of at least kBigAllocation bytes counts it down,
+// and the one that brings it to 0 throws std::bad_alloc.
+namespace {
+std::atomic<long> countdown{0};
+constexpr std::size_t kBigAllocation = std::size_t{1} << 20;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size >= kBigAllocation && countdown.load() > 0 && --countdown == 0) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -367,6 +399,36 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheInputUnsaved) {
   EXPECT_EQ(model.fileName, "");
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_TRUE(view.messages[0].beep);
+}
+
+// Running out of memory anywhere while a file is read says so and changes
+// nothing: every large allocation of the reading fails in turn, until the
+// file opens.
+TEST_F(ProjectFileTest, OutOfMemoryWhileOpeningChangesNothing) {
+  std::string content = "g!s\n160322\n4\n";
+  for (int i = 0; i < 30000; ++i)
+    content += "{" + std::to_string(i) + ", 1234567890123456789, -" + std::to_string(i) + "}\n";
+  const std::string path = Write("big.g!s", content);
+  model.texts.constraints = "typed by the user";
+  const InputTexts typed = model.texts;
+  long failing = 1;
+  for (;; ++failing) {
+    SCOPED_TRACE("failing large allocation " + std::to_string(failing));
+    view.messages.clear();
+    countdown = failing;
+    model.OpenProject(path);
+    const bool failed = countdown.exchange(0) == 0;
+    if (!failed) break;
+    EXPECT_EQ(view.messages, (std::vector<RecordingView::Message>{{"Out of memory", true}}));
+    EXPECT_EQ(model.texts, typed);
+    EXPECT_FALSE(model.saved);
+    EXPECT_EQ(model.fileName, "");
+    EXPECT_EQ(model.coordHigh, 3);
+  }
+  EXPECT_GT(failing, 3);  // the loading, the lines and the joined text each allocate
+  EXPECT_TRUE(model.saved);
+  EXPECT_EQ(model.coordHigh, 2);
+  EXPECT_EQ(model.texts.constraints.size() + 1, content.size() - std::string("g!s\n160322\n4\n").size());
 }
 
 TEST_F(ProjectFileTest, OpeningClearsThePictureAndTheGraph) {
