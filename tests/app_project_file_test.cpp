@@ -724,6 +724,39 @@ TEST_F(ProjectFileDisk, AWriteErrorLeavesTheOldFileIntact) {
   EXPECT_EQ(Names(), std::vector<std::string>{"cube.g!s"});
 }
 
+// The question before a save is about the name that will be written.
+TEST_F(ProjectFileDisk, SaveTargetAsksAboutTheFinalName) {
+  WriteBytes(dir_ / "cube.g!s", "");
+  WriteBytes(dir_ / "plain", "");
+  WriteBytes(dir_ / "notes.txt", "");
+  fs::create_symlink("nowhere.g!s", dir_ / "link.g!s");
+  const struct {
+    std::string chosen;
+    bool replace;
+    std::string asked;   // "" when nothing is asked
+    std::string target;  // "" when nothing is to be written
+  } cases[] = {
+      {"cube", false, "cube.g!s", ""},
+      {"cube", true, "cube.g!s", "cube.g!s"},
+      {"cube.g!s", false, "cube.g!s", ""},
+      {"plain", false, "", "plain.g!s"},
+      {"notes.txt", true, "notes.txt", "notes.txt"},
+      {"link", false, "link.g!s", ""},
+      {"new", false, "", "new.g!s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen + (c.replace ? ", replace" : ", keep"));
+    std::vector<std::string> asked;
+    const auto target = ConfirmedSaveTarget((dir_ / c.chosen).string(), kProjectExtension, [&](const std::string& p) {
+      asked.push_back(p);
+      return c.replace;
+    });
+    EXPECT_EQ(asked,
+              c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{(dir_ / c.asked).string()});
+    EXPECT_EQ(target, c.target.empty() ? std::nullopt : std::optional<std::string>((dir_ / c.target).string()));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Saving as an ordinary user: the file system's protection then holds for
 // the program too (root passes over most of it, and CI runs as root).
@@ -928,7 +961,7 @@ TEST(ProjectFileNames, ExtensionRuleAndCaption) {
       {"/home/u/würfel.äöü", "/home/u/würfel.äöü", "würfel"},
   };
   for (const auto& c : cases) {
-    const std::string saved = WithProjectExtension(c.chosen);
+    const std::string saved = FinalFileName(c.chosen, kProjectExtension);
     EXPECT_EQ(saved, c.saved) << c.chosen;
     EXPECT_EQ(CaptionAfterSaveAs(saved), c.caption) << c.chosen;
   }

@@ -312,7 +312,7 @@ void MainModel::OpenProject(const std::string& path) {
 
 bool MainModel::SaveProject(const std::string& path, bool saveAs) {
   if (computing) return false;
-  const std::string target = saveAs ? WithProjectExtension(path) : path;
+  const std::string target = saveAs ? FinalFileName(path, kProjectExtension) : path;
   std::string error;
   if (!SaveTextFile(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
     view_.Inform(error, true);
@@ -327,5 +327,5 @@ bool MainModel::SaveProject(const std::string& path, bool saveAs) {
 
 bool MainModel::SaveToCurrentFile() {
   if (computing || fileName.empty()) return false;
-  return SaveProject(WithProjectExtension(fileName), false);
+  return SaveProject(FinalFileName(fileName, kProjectExtension), false);
 }

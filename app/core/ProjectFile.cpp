@@ -505,10 +505,20 @@ bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines
   return true;
 }
 
-std::string WithProjectExtension(const std::string& chosenPath) {
+std::string FinalFileName(const std::string& chosenPath, const std::string& extension) {
   const size_t fourthFromEnd = OffsetOfCharFromEnd(chosenPath, 4);
   if (fourthFromEnd != std::string::npos && chosenPath[fourthFromEnd] == '.') return chosenPath;
-  return chosenPath + kProjectExtension;
+  return chosenPath + extension;
+}
+
+std::optional<std::string> ConfirmedSaveTarget(const std::string& chosenPath, const std::string& extension,
+                                               const std::function<bool(const std::string&)>& confirmReplace) {
+  std::string target = FinalFileName(chosenPath, extension);
+  std::error_code ec;
+  // a dangling link counts: saving through it would create the file it names
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)) && !confirmReplace(target))
+    return std::nullopt;
+  return target;
 }
 
 std::string CaptionAfterSaveAs(const std::string& path) {

@@ -25,6 +25,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,9 +95,16 @@ bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std:
 // is reserved. False with an error text.
 bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines, std::string& error);
 
-// The Save As name rule: appends ".g!s" unless the fourth character from the
-// end is "." (a name with a three-character extension keeps it).
-std::string WithProjectExtension(const std::string& chosenPath);
+// The name a save really writes: chosenPath with extension appended unless
+// its fourth character from the end is "." (a name with a three-character
+// extension keeps it).
+std::string FinalFileName(const std::string& chosenPath, const std::string& extension);
+
+// The file a save chosen in a dialog writes: the final name; when something
+// of that name exists already, confirmReplace(final name) decides, and
+// nothing is written when it says no.
+std::optional<std::string> ConfirmedSaveTarget(const std::string& chosenPath, const std::string& extension,
+                                               const std::function<bool(const std::string&)>& confirmReplace);
 
 // The window caption after Save As: the file name without its directory and
 // without its last four characters ("/home/u/cube.g!s" gives "cube").
