@@ -2,8 +2,11 @@
 // every input kind, Stop, failures, the input class, and the project file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <thread>
 
 #include "ExactBuilders.h"
@@ -11,6 +14,35 @@
 #include "WorkerCount.h"
 #include "MainModel.h"
 #include "ProjectFile.h"
+
+// Allocations can be made to fail as in a full memory: while countdown is
+// above 0, every allocation of at least kBigAllocation bytes counts it down,
+// and the one that brings it to 0 throws std::bad_alloc.
+namespace {
+std::atomic<long> countdown{0};
+constexpr std::size_t kBigAllocation = std::size_t{1} << 20;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size >= kBigAllocation && countdown.load() > 0 && --countdown == 0) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -248,6 +280,44 @@ TEST_F(MainModelTest, ReadingFailures) {
   EXPECT_FALSE(model.computing);
 }
 
+// A typo refuses the whole input: nothing is computed from the part before
+// it, and the editor keeps every vector the user typed.
+TEST_F(MainModelTest, ATypoComputesNothingAndKeepsTheInput) {
+  const struct {
+    const char* name;
+    int32_t kind, coordHigh;
+    Editor editor;
+    std::string text, message;
+  } cases[] = {
+      {"the third of six 1-forms", kHyperplanes, 3, Editor::Constraints,
+       "{1, 0, 0, 1}\n{0, 1, 0, 1}\n{1, 0, 1.5, 0}\n{0, 0, 1, 1}\n{-1, 0, 0, 1}\n{0, -1, 0, 1}",
+       "Line 3 holds text that is not a vector of 4 integers: \"1, 0, 1.\""},
+      {"rays of R^4 read in R^3", kRays, 2, Editor::Constraints, "{1,0,0,1}\n{0,1,0,1}\n{0,0,1,1}",
+       "Line 1 holds text that is not a vector of 3 integers: \"1}\""},
+      {"a generating matrix", kDirichlet, 3, Editor::GenMatrix,
+       "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n{{1,0,0,0},{0,1.0,0,0},{0,0,0,1},{0,0,1,0}},\n"
+       "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}},\n{{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}",
+       "Generating matrix 2, row 2 (line 2) is not a vector of 4 integers: \"0,1.\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.OnInputClass(c.kind, c.coordHigh);
+    model.texts.qForm = "{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}";
+    model.texts.pointQ = "{10,3,2,1}";
+    model.texts.wrdLen = "3";
+    model.texts[c.editor] = c.text;
+    const InputTexts typed = model.texts;
+    view.messages.clear();
+    view.dataText = "old report";
+    Compute();
+    EXPECT_EQ(view.messages, (std::vector<RecordingView::Message>{{"", false}, {c.message, true}}));
+    EXPECT_EQ(model.texts, typed);
+    EXPECT_EQ(view.dataText, "old report");
+    EXPECT_EQ(model.computeButton, ComputeButton::Compute);
+    EXPECT_FALSE(engines.dirichletPolyhedron03.Running());
+  }
+}
+
 TEST_F(MainModelTest, StopDuringAConeComputation) {
   std::string many;
   for (int i = 0; i < 3000; ++i)
@@ -296,6 +366,28 @@ TEST_F(MainModelTest, DirichletInFourCoordinates) {
   EXPECT_NE(view.dataText.find("NUMBERED LIST OF RAYS AND THEIR ENERGY"), std::string::npos);
   // the extreme forms wait in the hidden editor of 1-forms
   EXPECT_EQ(model.texts.constraints, "{{0, 1, -1, 0}\r\n{0, 0, 1, -1}\r\n{0, 0, 0, 1}\r\n{1, -1, -1, -1}}");
+}
+
+// The word length is corrected before the quadratic form is read; a form
+// that cannot be read must not leave the field showing the old value.
+TEST_F(MainModelTest, WordLengthCorrectionSurvivesAnUnreadableQuadraticForm) {
+  const struct {
+    std::string typed, shown;
+  } cases[] = {{"0", "1"}, {"25", "10"}, {"abc", "2"}};
+  model.OnInputClass(kDirichlet, 2);
+  model.texts.genMatrix = "{{0,0,1},{0,-1,0},{1,0,0}}, {{1,2,1},{0,1,1},{0,0,1}}";
+  model.texts.qForm = "{{0,0,1},{0,-2,0}}";
+  model.texts.pointQ = "{4,0,1}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    model.OnEditorEdited(Editor::WordLength, c.typed);
+    view.changedEditors.clear();
+    Compute();
+    EXPECT_TRUE(Said("Could not read quadratic form", true));
+    EXPECT_EQ(view.dataText, MainModel::kFailedReport);
+    EXPECT_EQ(model.texts.wrdLen, c.shown);
+    EXPECT_EQ(view.changedEditors, std::vector<Editor>{Editor::WordLength});
+  }
 }
 
 TEST_F(MainModelTest, ElapsedTimeCountsFromTheStartNotFromStop) {
@@ -441,6 +533,36 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheInputUnsaved) {
   ASSERT_EQ(view.StatusText(), "Failed reading initial data");
   ASSERT_TRUE(model.SaveProject((dir / "cube").string(), true));
   EXPECT_EQ(view.StatusText(), "Failed reading initial data");
+}
+
+// Running out of memory anywhere while a file is read says so and changes
+// nothing: every large allocation of the reading fails in turn, until the
+// file opens.
+TEST_F(ProjectFileTest, OutOfMemoryWhileOpeningChangesNothing) {
+  std::string content = "g!s\n160322\n4\n";
+  for (int i = 0; i < 30000; ++i)
+    content += "{" + std::to_string(i) + ", 1234567890123456789, -" + std::to_string(i) + "}\n";
+  const std::string path = Write("big.g!s", content);
+  model.texts.constraints = "typed by the user";
+  const InputTexts typed = model.texts;
+  long failing = 1;
+  for (;; ++failing) {
+    SCOPED_TRACE("failing large allocation " + std::to_string(failing));
+    view.messages.clear();
+    countdown = failing;
+    model.OpenProject(path);
+    const bool failed = countdown.exchange(0) == 0;
+    if (!failed) break;
+    EXPECT_EQ(view.messages, (std::vector<RecordingView::Message>{{"Out of memory", true}}));
+    EXPECT_EQ(model.texts, typed);
+    EXPECT_FALSE(model.saved);
+    EXPECT_EQ(model.fileName, "");
+    EXPECT_EQ(model.coordHigh, 3);
+  }
+  EXPECT_GT(failing, 3);  // the loading, the lines and the joined text each allocate
+  EXPECT_TRUE(model.saved);
+  EXPECT_EQ(model.coordHigh, 2);
+  EXPECT_EQ(model.texts.constraints.size() + 1, content.size() - std::string("g!s\n160322\n4\n").size());
 }
 
 TEST_F(ProjectFileTest, OpeningClearsThePictureAndTheGraph) {

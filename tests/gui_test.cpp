@@ -25,12 +25,21 @@ namespace fs = std::filesystem;
 class ScriptedDialogs : public Dialogs {
  public:
   std::optional<std::string> AskOpenFile(QWidget*) override { return Next(openAnswers); }
-  std::optional<std::string> AskSaveFile(QWidget*) override { return Next(saveAnswers); }
+  std::optional<std::string> AskSaveFile(QWidget*, const SaveFileKind& kind) override {
+    saveExtensions.push_back(kind.extension);
+    return Next(saveAnswers);
+  }
+  bool AskReplace(QWidget*, const std::string& path) override {
+    replaceAsked.push_back(path);
+    return replaceAnswer;
+  }
   Answer AskSaveChanges(QWidget*) override {
     ++saveChangesAsked;
     return saveChangesAnswer;
   }
   std::queue<std::optional<std::string>> openAnswers, saveAnswers;
+  std::vector<std::string> saveExtensions, replaceAsked;
+  bool replaceAnswer = false;
   Answer saveChangesAnswer = Answer::Cancel;
   int saveChangesAsked = 0;
 
@@ -298,6 +307,44 @@ TEST_F(Gui, SaveOpenAndTheSaveChangesQuestion) {
   std::ifstream in(Path("first.g!s"));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"g!s", "160322", "0", "{1,0,0,0}"}));
+}
+
+// The question is about the file that will be written: typing "cube" where
+// cube.g!s exists asks, a file named just "cube" does not.
+TEST_F(Gui, SaveAsAsksBeforeReplacingTheFileItWillWrite) {
+  const std::string old = "g!s\n160322\n0\n{1,0,0,0}\n";
+  std::ofstream(Path("cube.g!s")) << old;
+  std::ofstream(Path("plain")) << "not a project";
+  Type(form().ConstraintsEditor1, "{0,1,0,0}");
+
+  const struct {
+    std::string typed;
+    bool replace;
+    std::vector<std::string> asked;
+    bool written;
+  } cases[] = {
+      {"cube", false, {Path("cube.g!s")}, false},
+      {"cube.g!s", false, {Path("cube.g!s")}, false},
+      {"cube", true, {Path("cube.g!s")}, true},
+      {"plain", false, {}, true},  // writes plain.g!s, a new file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed + (c.replace ? ", replace" : ", keep"));
+    std::ofstream(Path("cube.g!s")) << old;
+    fs::remove(Path("plain.g!s"));
+    model().saved = false;
+    dialogs.replaceAsked.clear();
+    dialogs.replaceAnswer = c.replace;
+    dialogs.saveAnswers.push(Path(c.typed));
+    form().SaveAs1->trigger();
+    EXPECT_EQ(dialogs.replaceAsked, c.asked);
+    EXPECT_EQ(model().saved, c.written);
+    const std::string target = Path(c.typed == "plain" ? "plain.g!s" : "cube.g!s");
+    std::ifstream in(target);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, c.written ? "g!s\n160322\n0\n{0,1,0,0}\n" : old);
+  }
+  EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(4, ".g!s"));
 }
 
 TEST_F(Gui, OpenReplacesTheInputOrChangesNothing) {

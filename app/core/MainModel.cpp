@@ -1,6 +1,7 @@
 #include "MainModel.h"
 
 #include <chrono>
+#include <new>
 
 #include "EditorRewrite.h"
 #include "Edges.h"
@@ -312,23 +313,34 @@ void MainModel::OpenProject(const std::string& path) {
     view_.Inform("Bad file type", false);
     return;
   }
-  std::vector<std::string> lines;
-  std::string error;
-  if (!LoadTextFile(path, lines, error)) {
-    view_.Inform(error, true);
+  constexpr Editor kEditors[] = {Editor::Constraints, Editor::GenMatrix,  Editor::QForm,
+                                 Editor::PointQ,      Editor::WordLength, Editor::Conj};
+  // Everything the file gives is in hand before anything changes: a failure
+  // at any point, running out of memory among them, leaves the input whole.
+  ProjectRead read;
+  InputTexts opened;
+  try {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!LoadTextFile(path, lines, error)) {
+      view_.Inform(error, true);
+      return;
+    }
+    read = ReadProjectLines(lines);
+    if (!read.ok) {
+      view_.Inform(read.error, true);
+      return;
+    }
+    opened = texts;
+    for (Editor e : kEditors)
+      if (read.Sets(e)) opened[e] = std::move(read.input.texts[e]);
+    // no older version holds a conjugating matrix: the field starts empty
+    if (!read.Sets(Editor::Conj)) opened.conj.clear();
+  } catch (const std::bad_alloc&) {
+    view_.Inform("Out of memory", true);
     return;
   }
-  const ProjectRead read = ReadProjectLines(lines);
-  if (!read.ok) {
-    view_.Inform(read.error, true);
-    return;
-  }
-  // Only a file read to its end changes the window.
-  for (Editor e : {Editor::Constraints, Editor::GenMatrix, Editor::QForm, Editor::PointQ, Editor::WordLength,
-                   Editor::Conj})
-    if (read.Sets(e)) SetText(e, read.input.texts[e]);
-  // no older version holds a conjugating matrix: the field starts empty
-  if (!read.Sets(Editor::Conj)) SetText(Editor::Conj, "");
+  for (Editor e : kEditors) SetText(e, std::move(opened[e]));
   fileName = path;
   fileVersion = read.fileVersion;
   inputKind = read.input.inputKind;
@@ -348,9 +360,9 @@ void MainModel::OpenProject(const std::string& path) {
 
 bool MainModel::SaveProject(const std::string& path, bool saveAs) {
   if (computing) return false;
-  const std::string target = saveAs ? WithProjectExtension(path) : path;
+  const std::string target = saveAs ? FinalFileName(path, kProjectExtension) : path;
   std::string error;
-  if (!SaveTextFileAtomically(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
+  if (!SaveTextFile(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
     view_.Inform(error, true);
     saveError_ = error;
     saved = false;
@@ -367,5 +379,5 @@ bool MainModel::SaveProject(const std::string& path, bool saveAs) {
 
 bool MainModel::SaveToCurrentFile() {
   if (computing || fileName.empty()) return false;
-  return SaveProject(WithProjectExtension(fileName), false);
+  return SaveProject(FinalFileName(fileName, kProjectExtension), false);
 }

@@ -523,7 +523,7 @@ void TMainForm::OnSaveFile() {
 
 void TMainForm::OnSaveAs() {
   if (model_->computing) return;
-  const auto path = dialogs_.AskSaveFile(this);
+  const auto path = dialogs_.AskSaveTarget(this, kProjectFileKind);
   if (!path) return;
   model_->SaveProject(*path, true);
 }
