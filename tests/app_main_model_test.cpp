@@ -9,6 +9,7 @@
 #include <new>
 #include <thread>
 
+#include "ExactBuilders.h"
 #include "GuiQueue.h"
 #include "WorkerCount.h"
 #include "MainModel.h"
@@ -66,10 +67,7 @@ class RecordingView : public MainView {
   void ShowSeeDataWindow() override { ++seeDataWindow; }
   void DrawPictureText(int x, int y, const std::string& text) override { pictureTexts.push_back({x, y, text}); }
   void ClearPicture() override { ++pictureCleared; }
-  bool DrawPolytope() override {
-    ++polytopeDraws;
-    return cutFormHits;
-  }
+  void ShowPicture() override { ++picturesShown; }
   void SetGraphData() override { ++graphsDrawn; }
   void DrawUselessGraphNotice() override { ++graphNotices; }
   void ClearGraph() override { ++graphCleared; }
@@ -88,9 +86,8 @@ class RecordingView : public MainView {
   std::vector<double> meter;
   std::vector<PictureText> pictureTexts;
   std::string dataText, caption;
-  int dataWindowShown = 0, adjusted = 0, seeDataWindow = 0, pictureCleared = 0, polytopeDraws = 0;
+  int dataWindowShown = 0, adjusted = 0, seeDataWindow = 0, pictureCleared = 0, picturesShown = 0;
   int graphsDrawn = 0, graphNotices = 0, graphCleared = 0;
-  bool cutFormHits = true;
   std::function<void()> onEvents;
 
  private:
@@ -100,7 +97,7 @@ class RecordingView : public MainView {
 
 class MainModelTest : public testing::Test {
  protected:
-  MainModelTest() : engines(gui.Poster()), view(gui), model(view, engines) {}
+  MainModelTest() : engines(gui.Poster()), view(gui), model(view, engines) { model.SetPictureSize(160, 160); }
 
   void Compute() {
     model.ComputeAndDraw();
@@ -120,13 +117,19 @@ class MainModelTest : public testing::Test {
 
 const char* kCube = "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}";
 
+// Rays of a simplex with one vertex at the origin and three 10^400 away.
+std::string FarSimplexRays() {
+  const std::string b = "1" + std::string(400, '0');
+  return "{1,0,0,0} {1," + b + ",0,0} {1,0," + b + ",0} {1,0,0," + b + "}";
+}
+
 TEST_F(MainModelTest, ThreeCoordinatesGoToTheDataWindow) {
   model.OnInputClass(kHyperplanes, 2);
   model.texts.constraints = "{1,0,0} {0,1,0} {0,0,1} {1,1,1}";
   Compute();
   EXPECT_EQ(view.seeDataWindow, 1);
   EXPECT_EQ(view.dataWindowShown, 1);
-  EXPECT_EQ(view.polytopeDraws, 0);
+  EXPECT_EQ(view.picturesShown, 0);
   EXPECT_FALSE(model.graphDrawable);
   EXPECT_EQ(view.graphNotices, 1);
   EXPECT_EQ(view.dataText.rfind("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE", 0), 0u);
@@ -142,7 +145,7 @@ TEST_F(MainModelTest, ThreeCoordinatesGoToTheDataWindow) {
 TEST_F(MainModelTest, DrawablePolytopeHasEdgesAndGraph) {
   model.texts.constraints = kCube;
   Compute();
-  EXPECT_EQ(view.polytopeDraws, 1);
+  EXPECT_EQ(view.picturesShown, 1);
   EXPECT_TRUE(model.polytopeDrawn);
   EXPECT_TRUE(model.graphDrawable);
   EXPECT_EQ(view.graphsDrawn, 1);
@@ -151,11 +154,105 @@ TEST_F(MainModelTest, DrawablePolytopeHasEdgesAndGraph) {
   EXPECT_NE(view.dataText.find("7. ARRAY OF EDGES  (number of edges: 12)"), std::string::npos);
   EXPECT_EQ(view.seeDataWindow, 0);
 
-  // a cut form that misses a ray: said, and the sequence goes on
-  view.cutFormHits = false;
+  // A cut form that misses a ray in floating point: vertices 10^400 away from
+  // the origin are beyond any double. Said, nothing new drawn, and the
+  // sequence goes on.
+  model.OnInputClass(kRays, 3);
+  model.texts.constraints = FarSimplexRays();
   Compute();
   EXPECT_TRUE(Said("My error: Bad choice of cut form", true));
   EXPECT_TRUE(model.polytopeDrawn);
+  EXPECT_EQ(view.picturesShown, 1);
+  EXPECT_NE(view.dataText.find("DOUBLE DESCRIPTION"), std::string::npos);
+}
+
+// The index of the facet with 1-form v in the last R^4 result, -1 if none.
+int32_t FacetIndex(const MainModel& model, const BigVect<4>& v) {
+  for (int32_t f = 0; f <= model.result03.facets->high; ++f)
+    if ((*model.result03.facets)[f].vect == v) return f;
+  return -1;
+}
+
+TEST_F(MainModelTest, TheCubeIsDrawnFacetByFacet) {
+  model.texts.constraints = kCube;
+  Compute();
+  const TRenderSurface& s = model.renderSurface;
+  ASSERT_TRUE(s.ready);
+  EXPECT_EQ(s.target, &model.pictureCopy);
+  EXPECT_EQ(model.pictureCopy.size(), QSize(160, 160));
+  EXPECT_EQ(model.picture.triangleList.high, 11);  // two per square
+  // the first camera looks from (-3, -6, 5): it sees x = -1, y = -1 and z = 1
+  const struct {
+    BigVect<4> form;
+    Vector3 centre;
+    bool seen;
+  } faces[] = {{{1, 1, 0, 0}, {-1, 0, 0}, true},   {{1, 0, 1, 0}, {0, -1, 0}, true},
+               {{1, 0, 0, -1}, {0, 0, 1}, true},   {{1, -1, 0, 0}, {1, 0, 0}, false},
+               {{1, 0, -1, 0}, {0, 1, 0}, false},  {{1, 0, 0, 1}, {0, 0, -1}, false}};
+  std::vector<int32_t> seen;
+  for (const auto& face : faces) {
+    const int32_t f = FacetIndex(model, face.form);
+    ASSERT_GE(f, 0);
+    if (face.seen) seen.push_back(f);
+    const FacetR& facet = model.picture.facetRList[f];
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(facet.centroid[k], face.centre[k], 1e-12);
+    PixelPoint p;
+    ASSERT_TRUE(s.ProjectToPixel({1, face.centre[0], face.centre[1], face.centre[2]}, p));
+    const int32_t found = s.Cell(p.x, p.y).facet;
+    if (face.seen) {
+      EXPECT_EQ(found, f) << ToText<4>(face.form);
+      EXPECT_EQ(model.pictureCopy.pixel(p.x, p.y), facet.shadedColor);
+    } else {
+      EXPECT_NE(found, f) << ToText<4>(face.form);
+    }
+  }
+  // the hidden faces' centres show the front; the line of sight through the
+  // middle enters by y = -1; the corner is background
+  for (const auto& face : faces) {
+    PixelPoint p;
+    s.ProjectToPixel({1, face.centre[0], face.centre[1], face.centre[2]}, p);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), s.Cell(p.x, p.y).facet), seen.end());
+  }
+  EXPECT_EQ(s.Cell(80, 80).facet, FacetIndex(model, {1, 0, 1, 0}));
+  EXPECT_EQ(s.Cell(0, 0).facet, -1);
+  EXPECT_EQ(model.pictureCopy.pixel(0, 0), 0xFF000000u);
+}
+
+TEST_F(MainModelTest, APictureNotDrawnLeavesNothingOfTheOldOne) {
+  model.texts.constraints = kCube;
+  Compute();
+  ASSERT_TRUE(model.renderSurface.ready);
+  const QImage before = model.pictureCopy.copy();
+  // vertices beyond any double: nothing new is drawn
+  model.OnInputClass(kRays, 3);
+  model.texts.constraints = FarSimplexRays();
+  Compute();
+  ASSERT_TRUE(Said("My error: Bad choice of cut form", true));
+  EXPECT_TRUE(model.polytopeDrawn);
+  EXPECT_FALSE(model.renderSurface.ready);
+  EXPECT_FALSE(model.renderSurface.HasData());
+  // the cube toggle redraws nothing of the old picture with the new lists
+  model.SetDrawCube(true);
+  EXPECT_EQ(view.picturesShown, 1);
+  EXPECT_EQ(model.pictureCopy, before);
+  EXPECT_FALSE(model.renderSurface.ready);
+}
+
+TEST_F(MainModelTest, HundredsOfDigitsStillDraw) {
+  // the cube's rays with 400-digit coordinates: (k, +-(k - 1), +-(k - 1), +-(k - 1))
+  const std::string k = "1" + std::string(400, '0'), m = std::string(400, '9');
+  std::string rays;
+  for (int i = 0; i < 8; ++i)
+    rays += "{" + k + "," + (i & 1 ? "-" : "") + m + "," + (i & 2 ? "-" : "") + m + "," + (i & 4 ? "-" : "") + m + "}\n";
+  model.OnInputClass(kRays, 3);
+  model.texts.constraints = rays;
+  Compute();
+  EXPECT_EQ(view.picturesShown, 1);
+  ASSERT_TRUE(model.renderSurface.ready);
+  for (int32_t j = 0; j <= model.picture.vertList.high; ++j)
+    for (int c = 1; c <= 3; ++c) EXPECT_NEAR(std::fabs(model.picture.vertList[j][c]), 1.0, 1e-12);
+  // as for the small cube, the middle shows y >= -(k - 1) / k
+  EXPECT_EQ(model.renderSurface.Cell(80, 80).facet, FacetIndex(model, BigVect<4>{mpz_class(m), 0, mpz_class(k), 0}));
 }
 
 TEST_F(MainModelTest, RaysAreSwappedIntoTheResult) {
@@ -261,7 +358,7 @@ TEST_F(MainModelTest, DirichletInFourCoordinates) {
   model.ComputeAndDraw();
   EXPECT_TRUE(model.stopPressed);
   ASSERT_TRUE(gui.PumpUntil([&] { return !model.computing; }));
-  EXPECT_EQ(view.polytopeDraws, 1);
+  EXPECT_EQ(view.picturesShown, 1);
   EXPECT_EQ(model.result03.facets->high, 3);
   ASSERT_EQ(view.pictureTexts.size(), 2u);
   EXPECT_EQ(view.pictureTexts[1].y, 24);

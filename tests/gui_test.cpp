@@ -235,12 +235,54 @@ TEST_F(Gui, PreferencesAndCtrlR) {
   Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
   ComputeAndWait();
   EXPECT_TRUE(model().polytopeDrawn);
+  const QImage& picture = form().picture()->buffer();
+  const int middle = picture.width() / 2;
+  EXPECT_NE(picture.pixel(middle, middle), 0xFF000000u);
   QKeyEvent plainR(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
   QApplication::sendEvent(form().ConstraintsEditor1, &plainR);
   EXPECT_TRUE(model().polytopeDrawn);
   QKeyEvent ctrlR(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
   QApplication::sendEvent(form().ConstraintsEditor1, &ctrlR);
   EXPECT_FALSE(model().polytopeDrawn);
+  EXPECT_EQ(picture.pixel(middle, middle), 0xFF000000u);
+}
+
+TEST_F(Gui, ThePictureAfterComputeAndItsCube) {
+  // an octahedron: its bounding cube shows around it
+  Type(form().ConstraintsEditor1, "{1,1,1,1} {1,1,1,-1} {1,1,-1,1} {1,1,-1,-1} {1,-1,1,1} {1,-1,1,-1} {1,-1,-1,1} "
+                                  "{1,-1,-1,-1}");
+  ComputeAndWait();
+  const QImage& picture = form().picture()->buffer();
+  const int side = form().layout().thePaintBox.width;
+  ASSERT_EQ(picture.size(), QSize(side, side));
+  EXPECT_EQ(picture, model().pictureCopy);
+  EXPECT_NE(picture.pixel(side / 2, side / 2), 0xFF000000u);
+  EXPECT_EQ(picture.pixel(0, 0), 0xFF000000u);
+  EXPECT_TRUE(form().picture()->notice().isEmpty());
+  EXPECT_TRUE(form().picture()->texts()[0].text.startsWith("time: "));
+  const QImage plain = picture.copy();
+
+  form().DrawInCube1->trigger();
+  EXPECT_NE(picture, plain);
+  EXPECT_EQ(picture, model().pictureCopy);
+  // the cube tints the background around the octahedron
+  auto tintedBackground = [&] {
+    int tinted = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (plain.pixel(x, y) == 0xFF000000u && picture.pixel(x, y) != 0xFF000000u) ++tinted;
+    return tinted;
+  };
+  EXPECT_GT(tintedBackground(), side * side / 10);
+  form().DrawInCube1->trigger();
+  EXPECT_EQ(picture, plain);
+
+  // the next computation draws with the cube, as the menu says
+  form().DrawInCube1->trigger();
+  ComputeAndWait();
+  EXPECT_EQ(form().DrawInCube1->text(), "Hide Cube");
+  EXPECT_TRUE(model().renderSurface.drawCube);
+  EXPECT_GT(tintedBackground(), side * side / 10);
 }
 
 TEST_F(Gui, SaveOpenAndTheSaveChangesQuestion) {

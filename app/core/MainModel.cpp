@@ -1,5 +1,6 @@
 #include "MainModel.h"
 
+#include <chrono>
 #include <new>
 
 #include "EditorRewrite.h"
@@ -10,6 +11,7 @@
 namespace {
 // The edges graph is drawn for small results only.
 constexpr int32_t kGraphLimitHigh = 50;
+constexpr Color32 kOpaqueBlack = 0xFF000000;
 }  // namespace
 
 MainModel::MainModel(MainView& view, Engines& engines) : view_(view), engines_(engines) {
@@ -177,7 +179,7 @@ void MainModel::DoAfterComputing() {
     // A polytope to draw: its edges and the polygon order of its facets first.
     if (!GatherEdgesAndOrderRaysInFacets(*result03.facets, skeletonHigh, edges))
       throw EngineError("Failed computation of edges");
-    if (view_.DrawPolytope()) {
+    if (DrawPolytope()) {
       graphDrawable = coordHigh == 3 && skeletonHigh == 3 && result03.facets->high < kGraphLimitHigh &&
                       result03.rays->high < kGraphLimitHigh;
     } else {
@@ -206,6 +208,47 @@ void MainModel::DoAfterComputing() {
   } else {
     view_.DrawUselessGraphNotice();
   }
+}
+
+bool MainModel::DrawPolytope() {
+  // colours differ from one computation to the next
+  const auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  // Whatever is not drawn now, the surface must not draw, pick or export the
+  // previous picture's state with the new lists.
+  if (!picture.MakeFromResult(exactCutForm, *result03.rays, *result03.facets, seed)) {
+    renderSurface.Forget();
+    return false;
+  }
+  if (picture.triangleList.high < 0) {
+    renderSurface.Forget();
+    return true;
+  }
+  std::string error;
+  renderSurface.SetDataAndRender(error, &pictureCopy, kOpaqueBlack, picture.facetRList, picture.triangleList,
+                                 picture.vertList, boxRect, renderSurface.drawCube);
+  if (!error.empty()) {
+    renderSurface.Forget();
+    view_.Inform(error, true);
+    return true;
+  }
+  view_.ShowPicture();
+  return true;
+}
+
+void MainModel::SetPictureSize(int32_t width, int32_t height) {
+  boxRect = {0, 0, width, height};
+  pictureCopy = QImage(width, height, QImage::Format_ARGB32);
+  pictureCopy.fill(kOpaqueBlack);
+}
+
+void MainModel::SetDrawCube(bool on) {
+  renderSurface.drawCube = on;
+  if (!polytopeDrawn) return;
+  std::string error;
+  renderSurface.Redraw(error);
+  if (renderSurface.drawCube) renderSurface.DrawCube();
+  if (graphDrawable) view_.SetGraphData();
+  if (error.empty()) view_.ShowPicture();
 }
 
 void MainModel::FillReport() {

@@ -12,7 +12,9 @@
 #include "DirichletPolyhedron.h"
 #include "EngineHost.h"
 #include "Parsing.h"
+#include "PictureData.h"
 #include "PolyhedralCone.h"
+#include "RenderSurface.h"
 
 // The engine objects, one per dimension and kind, created at start-up before
 // any window and living for the whole program.
@@ -60,9 +62,9 @@ class MainView {
   virtual void ShowSeeDataWindow() = 0;
   virtual void DrawPictureText(int x, int y, const std::string& text) = 0;
   virtual void ClearPicture() = 0;
-  // Draws the polytope of a result whose skeleton spans R^4; false when the
-  // cut form misses a ray (nothing new is drawn then).
-  virtual bool DrawPolytope() = 0;
+  // The render surface drew a new picture into its target: the picture box
+  // shows it, and model.pictureCopy keeps it as the clean picture.
+  virtual void ShowPicture() = 0;
   // The edges-graph window: the graph of the current result, its notice for
   // a result it cannot draw, or blank.
   virtual void SetGraphData() = 0;
@@ -116,6 +118,10 @@ class MainModel : public EngineHost {
   bool SaveToCurrentFile();
   // Program exit while computing: stop the Dirichlet workers and wait.
   void StopAndWaitForWorkers();
+  // The picture box's size: boxRect, and pictureCopy opaque black at that size.
+  void SetPictureSize(int32_t width, int32_t height);
+  // Draw Cube / Hide Cube: a drawn polytope is drawn again with or without it.
+  void SetDrawCube(bool on);
 
   // --- State (the main window's fields), as at start-up.
   InputTexts texts{.constraints = kInitialEditorText,
@@ -160,6 +166,13 @@ class MainModel : public EngineHost {
   // Milliseconds of the last computation, as written on the picture.
   int64_t lastMilliseconds = 0;
 
+  // The 3-D picture: what it is made of, its renderer, and the clean copy of
+  // the last drawing at the size of the picture box (boxRect).
+  PictureData picture;
+  TRenderSurface renderSurface;
+  QImage pictureCopy;
+  ViewRect boxRect;
+
 
  private:
   bool ReadDataHyperplanes();
@@ -172,6 +185,8 @@ class MainModel : public EngineHost {
   template <std::size_t N, class Source>
   void CopyResult(Source& engine, bool swap, ConeResult<N>& result);
   void DoAfterComputing();
+  // The picture of a drawable R^4 result; false when the cut form misses a ray.
+  bool DrawPolytope();
   void FillReport();
   void WriteEditor();
   // The guard of a computation: message with a beep, the window idle again,

@@ -81,6 +81,13 @@ void PictureBox::ClearBuffer() {
   update();
 }
 
+void PictureBox::SetPicture(const QImage& picture) {
+  buffer_ = picture;
+  notice_.clear();
+  texts_.clear();
+  update();
+}
+
 void PictureBox::ShowNotice(const QString& text) {
   notice_ = text;
   texts_.clear();
@@ -291,6 +298,7 @@ void TMainForm::OnCreateForm() {
   const int avail = (screen ? screen->availableGeometry().height() : 768) - frame;
   const int height = std::min(700, avail);
   ResizeMainForm(height - 120);
+  model_->SetPictureSize(layout_.thePaintBox.width, layout_.thePaintBox.height);
   move(x(), 0);
   resize(layout_.formWidth, height);
   model_->saved = false;
@@ -427,10 +435,13 @@ void TMainForm::DrawPictureText(int x, int y, const std::string& text) {
 
 void TMainForm::ClearPicture() { thePaintBox->ClearBuffer(); }
 
-bool TMainForm::DrawPolytope() {
-  // The buffer keeps what it shows; a fresh picture replaces the notice.
-  thePaintBox->ShowNotice(QString());
-  return true;
+void TMainForm::ShowPicture() {
+  const QImage* target = model_->renderSurface.target;
+  if (!target) return;
+  // Shared, not copied: the surface's next drawing detaches its own target.
+  const QImage drawn = *target;
+  thePaintBox->SetPicture(drawn);
+  model_->pictureCopy = drawn;
 }
 
 void TMainForm::SetGraphData() { graph_.Clear(); }
@@ -478,14 +489,9 @@ void TMainForm::OnPreferences(QAction* item) {
   model_->sortBefore = SortBefore1->isChecked();
   model_->sortAfter = SortAfter1->isChecked();
   if (item != DrawInCube1) return;
-  if (DrawInCube1->text() == "Hide Cube") {
-    DrawInCube1->setText("Show Cube");
-    drawCube = false;
-  } else {
-    DrawInCube1->setText("Hide Cube");
-    drawCube = true;
-  }
-  if (model_->polytopeDrawn) thePaintBox->update();
+  const bool show = DrawInCube1->text() != "Hide Cube";  // first use "Draw Cube", then "Show Cube"
+  DrawInCube1->setText(show ? "Hide Cube" : "Show Cube");
+  model_->SetDrawCube(show);
 }
 
 void TMainForm::OnView(int tag) {

@@ -28,6 +28,8 @@ class PictureBox : public QWidget {
   explicit PictureBox(QWidget* parent);
   void ResizeBuffer(int side);
   void ClearBuffer();  // opaque black
+  // A new drawing replaces the buffer and whatever was written over it.
+  void SetPicture(const QImage& picture);
   // "See Data window" centred over a cleared area; the buffer stays underneath.
   void ShowNotice(const QString& text);
   void AddText(int x, int y, const QString& text);
@@ -88,7 +90,7 @@ class TMainForm : public QMainWindow, public MainView {
   void ShowSeeDataWindow() override;
   void DrawPictureText(int x, int y, const std::string& text) override;
   void ClearPicture() override;
-  bool DrawPolytope() override;
+  void ShowPicture() override;
   void SetGraphData() override;
   void DrawUselessGraphNotice() override;
   void ClearGraph() override;
@@ -110,7 +112,6 @@ class TMainForm : public QMainWindow, public MainView {
   QAction *Manual1, *Hyperplanes4, *Dirichlet4, *Hyperplanes3, *Dirichlet3, *Rays4, *Rays3;
   QAction *Open1, *Save1, *SaveAs1, *ImprimirPoliedro1, *PrintPolyhedronGraph1, *Quit1;
   QAction *ViewDataWindow1, *ViewEdgesGraph1, *SortBefore1, *SortAfter1, *DrawInCube1;
-  bool drawCube = false;
 
   // --- Handlers (also called by tests).
   void ComputeAndDraw();
