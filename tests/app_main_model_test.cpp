@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -443,6 +444,46 @@ TEST_F(MainModelTest, StartsWithTheEightFormsOfTheWindow) {
   EXPECT_EQ(model.result03.facets->high, 7);
   EXPECT_EQ(model.result03.rays->high, 5);
   EXPECT_TRUE(model.polytopeDrawn);
+}
+
+// Rays of a prism over a 25-gon (50 rays, 27 facets); with apex, one side
+// face carries a low pyramid (51 rays, 30 facets).
+std::string PrismRays(bool apex) {
+  constexpr int kSides = 25;
+  int x[kSides], y[kSides];
+  std::string rays;
+  for (int i = 0; i < kSides; ++i) {
+    x[i] = static_cast<int>(std::lround(1000 * std::cos(2 * M_PI * i / kSides)));
+    y[i] = static_cast<int>(std::lround(1000 * std::sin(2 * M_PI * i / kSides)));
+    const std::string xy = std::to_string(x[i]) + "," + std::to_string(y[i]);
+    rays += "{1," + xy + ",0} {1," + xy + ",100}\n";
+  }
+  // 2 percent beyond the middle of the face between the first two edges: in
+  // front of that face only
+  if (apex)
+    rays += "{100," + std::to_string(51 * (x[0] + x[1])) + "," + std::to_string(51 * (y[0] + y[1])) + ",5000}";
+  return rays;
+}
+
+TEST_F(MainModelTest, TheGraphIsDrawnForAtMostFiftyRays) {
+  const struct {
+    bool apex;
+    int32_t raysHigh, facetsHigh;
+    bool drawable;
+  } cases[] = {{false, 49, 26, true}, {true, 50, 29, false}};
+  model.OnInputClass(kRays, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.apex ? "51 rays" : "50 rays");
+    model.texts.constraints = PrismRays(c.apex);
+    const int graphs = view.graphsDrawn, notices = view.graphNotices;
+    Compute();
+    ASSERT_EQ(model.result03.rays->high, c.raysHigh);
+    ASSERT_EQ(model.result03.facets->high, c.facetsHigh);
+    EXPECT_EQ(model.graphDrawable, c.drawable);
+    EXPECT_EQ(model.graphDrawn, c.drawable);
+    EXPECT_EQ(view.graphsDrawn - graphs, c.drawable ? 1 : 0);
+    EXPECT_EQ(view.graphNotices - notices, c.drawable ? 0 : 1);
+  }
 }
 
 class ProjectFileTest : public MainModelTest {

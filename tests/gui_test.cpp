@@ -347,6 +347,76 @@ TEST_F(Gui, SaveAsAsksBeforeReplacingTheFileItWillWrite) {
   EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(4, ".g!s"));
 }
 
+int PixelsWhere(const QImage& image, const std::function<bool(QColor)>& test) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += test(image.pixelColor(x, y));
+  return n;
+}
+
+int PixelsOf(const QImage& image, QColor color) {
+  return PixelsWhere(image, [color](QColor c) { return c == color; });
+}
+
+TEST_F(Gui, TheEdgesGraphFollowsTheResultAndItsWindow) {
+  TPolyGraph& graph = program->graph;
+  ComputeAndWait();  // the eight 1-forms: an octahedron-like polytope of six vertices
+  ASSERT_TRUE(model().graphDrawn);
+  const QImage drawn = graph.bitmap().copy();
+  EXPECT_EQ(drawn.size(), QSize(547, 449));
+  // strong edges, and numbers in strong red and blue (their thin strokes
+  // blend into the white box; pale colours never come this dark)
+  EXPECT_GT(PixelsOf(drawn, QColor(0, 200, 0)), 0);
+  EXPECT_GT(PixelsWhere(drawn, [](QColor c) { return c.green() == c.blue() && c.green() < 100 && c.red() >= 200; }), 0);
+  EXPECT_GT(PixelsWhere(drawn, [](QColor c) { return c.red() == c.green() && c.red() < 100 && c.blue() >= 200; }), 0);
+  EXPECT_EQ(drawn.pixelColor(0, 0), QColor(Qt::white));
+
+  // shown as drawn, and drawn again at every new size
+  form().OnView(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(graph.bitmap(), drawn);
+  EXPECT_EQ(graph.grab().toImage().convertToFormat(drawn.format()), drawn);
+  graph.resize(1000, 1000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(graph.bitmap().size(), QSize(1000, 1000));
+  EXPECT_GT(PixelsOf(graph.bitmap(), QColor(0, 200, 0)), PixelsOf(drawn, QColor(0, 200, 0)));
+  graph.resize(300, 300);
+  QCoreApplication::processEvents();
+  EXPECT_GT(PixelsOf(graph.bitmap(), QColor(0, 200, 0)), 0);
+
+  // an opened project file leaves it blank, also after a resize
+  std::ofstream(Path("plain.g!s")) << "g!s\n160322\n0\n{1,0,0,0}\n";
+  dialogs.openAnswers.push(Path("plain.g!s"));
+  form().Open1->trigger();
+  graph.resize(400, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(PixelsOf(graph.bitmap(), QColor(Qt::white)), 400 * 400);
+}
+
+TEST_F(Gui, TheNoticeOfALargeResultShowsWhenTheWindowIsFirstShown) {
+  // 51 rays on the moment curve: every one extreme
+  QString rays;
+  for (int t = 0; t <= 50; ++t) rays += QString("{1,%1,%2,%3}\n").arg(t).arg(t * t).arg(t * t * t);
+  form().Rays4->trigger();
+  Type(form().ConstraintsEditor1, rays);
+  ComputeAndWait();
+  ASSERT_EQ(model().result03.rays->high, 50);
+  EXPECT_FALSE(model().graphDrawable);
+  TPolyGraph& graph = program->graph;
+  ASSERT_FALSE(graph.isVisible());
+  form().OnView(1);
+  QCoreApplication::processEvents();
+  const QImage shown = graph.grab().toImage();
+  const QColor black(Qt::black);
+  // black writing in the middle band, from x = 30
+  EXPECT_GT(PixelsOf(shown.copy(30, 449 / 2, 517, 16), black), 20);
+  EXPECT_EQ(PixelsOf(shown, black), PixelsOf(shown.copy(30, 449 / 2, 517, 16), black));
+  // a notice is not drawn again at another size
+  graph.resize(500, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(PixelsOf(graph.bitmap(), QColor(Qt::white)), 500 * 500);
+}
+
 TEST_F(Gui, OpenReplacesTheInputOrChangesNothing) {
   std::ofstream(Path("good.g!s")) << "g!s\n160322\n6\n{1,1,0}\n{1,0,1}\n";
   std::ofstream(Path("bad.g!s")) << "g!s\n160322\n9\n{1,1,0}\n";

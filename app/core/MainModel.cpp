@@ -202,12 +202,10 @@ void MainModel::DoAfterComputing() {
   if (inputKind == kDirichlet && coordHigh == 3)
     view_.DrawPictureText(10, 24,
                           "total hyperplanes: " + std::to_string(engines_.dirichletPolyhedron03.totalHyperplanes));
-  if (graphDrawable) {
-    view_.SetGraphData();
-    graphDrawn = true;
-  } else {
+  if (graphDrawable)
+    RefreshGraph();
+  else
     view_.DrawUselessGraphNotice();
-  }
 }
 
 bool MainModel::DrawPolytope() {
@@ -247,8 +245,24 @@ void MainModel::SetDrawCube(bool on) {
   std::string error;
   renderSurface.Redraw(error);
   if (renderSurface.drawCube) renderSurface.DrawCube();
-  if (graphDrawable) view_.SetGraphData();
+  RefreshGraph();
   if (error.empty()) view_.ShowPicture();
+}
+
+void MainModel::RefreshGraph() {
+  if (!graphDrawable) return;
+  view_.SetGraphData();
+  graphDrawn = true;
+}
+
+GraphData MainModel::CurrentGraphData() const {
+  return {.renderSurface = &renderSurface,
+          .boxRect = boxRect,
+          .facetRList = &picture.facetRList,
+          .vertList = &picture.vertList,
+          .edges = &edges,
+          .facets03 = result03.facets,
+          .rays03 = result03.rays};
 }
 
 void MainModel::FillReport() {

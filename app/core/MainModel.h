@@ -11,6 +11,7 @@
 #include "AppTypes.h"
 #include "DirichletPolyhedron.h"
 #include "EngineHost.h"
+#include "GraphPage.h"
 #include "Parsing.h"
 #include "PictureData.h"
 #include "PolyhedralCone.h"
@@ -65,8 +66,8 @@ class MainView {
   // The render surface drew a new picture into its target: the picture box
   // shows it, and model.pictureCopy keeps it as the clean picture.
   virtual void ShowPicture() = 0;
-  // The edges-graph window: the graph of the current result, its notice for
-  // a result it cannot draw, or blank.
+  // The edges-graph window: the graph of the current result (drawn from
+  // model.CurrentGraphData()), its notice for a result it cannot draw, or blank.
   virtual void SetGraphData() = 0;
   virtual void DrawUselessGraphNotice() = 0;
   virtual void ClearGraph() = 0;
@@ -122,6 +123,10 @@ class MainModel : public EngineHost {
   void SetPictureSize(int32_t width, int32_t height);
   // Draw Cube / Hide Cube: a drawn polytope is drawn again with or without it.
   void SetDrawCube(bool on);
+  // The picture changed: the edges graph follows when the result has one.
+  void RefreshGraph();
+  // What the edges graph and its printout are drawn from: the current lists.
+  GraphData CurrentGraphData() const;
 
   // --- State (the main window's fields), as at start-up.
   InputTexts texts{.constraints = kInitialEditorText,

@@ -444,7 +444,7 @@ void TMainForm::ShowPicture() {
   model_->pictureCopy = drawn;
 }
 
-void TMainForm::SetGraphData() { graph_.Clear(); }
+void TMainForm::SetGraphData() { graph_.SetGraphData(model_->CurrentGraphData()); }
 
 void TMainForm::DrawUselessGraphNotice() { graph_.DrawUselessGraphNotice(); }
 
