@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -27,6 +28,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> AskOpenFile(QWidget*) override { return Next(openAnswers); }
   std::optional<std::string> AskSaveFile(QWidget*, const SaveFileKind& kind) override {
     saveExtensions.push_back(kind.extension);
+    if (onSaveAsked) onSaveAsked();
     return Next(saveAnswers);
   }
   bool AskReplace(QWidget*, const std::string& path) override {
@@ -40,6 +42,7 @@ class ScriptedDialogs : public Dialogs {
   std::queue<std::optional<std::string>> openAnswers, saveAnswers;
   std::vector<std::string> saveExtensions, replaceAsked;
   bool replaceAnswer = false;
+  std::function<void()> onSaveAsked;  // while the save dialog is open
   Answer saveChangesAnswer = Answer::Cancel;
   int saveChangesAsked = 0;
 
@@ -415,6 +418,131 @@ TEST_F(Gui, TheNoticeOfALargeResultShowsWhenTheWindowIsFirstShown) {
   graph.resize(500, 500);
   QCoreApplication::processEvents();
   EXPECT_EQ(PixelsOf(graph.bitmap(), QColor(Qt::white)), 500 * 500);
+}
+
+QMenu* FileMenu(QMainWindow& window) {
+  for (QMenu* menu : window.menuBar()->findChildren<QMenu*>())
+    if (menu->title() == "File") return menu;
+  return nullptr;
+}
+
+TEST_F(Gui, SavePolyAsPngDrawsTheViewAt3000PixelsOnWhite) {
+  // before any picture: plain white
+  dialogs.saveAnswers.push(Path("blank"));
+  form().ImprimirPoliedro1->trigger();
+  QImage blank(QString::fromStdString(Path("blank.png")));
+  ASSERT_EQ(blank.size(), QSize(3000, 3000));
+  EXPECT_EQ(PixelsOf(blank.copy(1400, 1400, 200, 200), QColor(Qt::white)), 200 * 200);
+
+  ComputeAndWait();
+  const QImage screen = form().picture()->buffer().copy();
+  const QImage clean = model().pictureCopy.copy();
+  const TRenderSurface& surface = model().renderSurface;
+  const ViewRect viewport = surface.viewport;
+  const Matrix4 camera = surface.worldToScreen;
+  const pixelData middle = surface.Cell(viewport.right / 2, viewport.bottom / 2);
+  const struct {
+    std::string typed, written;
+  } cases[] = {{"shot", "shot.png"}, {"shot.bmp", "shot.bmp"}};  // a three-letter extension stays
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QString busy;
+    dialogs.onSaveAsked = [&] { busy = form().LoadData->text(); };
+    dialogs.saveAnswers.push(Path(c.typed));
+    form().ImprimirPoliedro1->trigger();
+    EXPECT_EQ(busy, "Busy");
+    EXPECT_EQ(form().LoadData->text(), "Compute");
+    EXPECT_FALSE(model().computing);
+    QImageReader reader(QString::fromStdString(Path(c.written)));
+    EXPECT_EQ(reader.format(), "png");
+    const QImage png = reader.read();
+    ASSERT_EQ(png.size(), QSize(3000, 3000));
+    for (QPoint corner : {QPoint(0, 0), QPoint(2999, 0), QPoint(0, 2999), QPoint(2999, 2999)})
+      EXPECT_EQ(png.pixelColor(corner), QColor(Qt::white));
+    // the polytope in the middle, in the colour it has there on the screen
+    EXPECT_NE(png.pixelColor(1500, 1500), QColor(Qt::white));
+    ASSERT_GE(middle.facet, 0);
+    EXPECT_EQ(png.pixel(1500, 1500), model().picture.facetRList[middle.facet].shadedColor);
+    // the screen as it was: picture, texts, view and z-buffer
+    EXPECT_EQ(form().picture()->buffer(), screen);
+    EXPECT_EQ(model().pictureCopy, clean);
+    EXPECT_TRUE(form().picture()->texts()[0].text.startsWith("time: "));
+    EXPECT_EQ(surface.viewport, viewport);
+    EXPECT_EQ(surface.worldToScreen, camera);
+    EXPECT_EQ(surface.Cell(viewport.right / 2, viewport.bottom / 2).facet, middle.facet);
+    EXPECT_TRUE(surface.ready);
+  }
+  dialogs.onSaveAsked = nullptr;
+
+  // the question is about the name written: "shot" where shot.png exists
+  const auto before = fs::last_write_time(Path("shot.png"));
+  dialogs.replaceAnswer = false;
+  dialogs.saveAnswers.push(Path("shot"));
+  form().ImprimirPoliedro1->trigger();
+  EXPECT_EQ(dialogs.replaceAsked, std::vector<std::string>{Path("shot.png")});
+  EXPECT_EQ(fs::last_write_time(Path("shot.png")), before);
+  EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(4, ".png"));
+}
+
+// Page objects of a PDF file.
+int PdfPages(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  return pages;
+}
+
+TEST_F(Gui, PrintEdgesGraphWritesOnePagePerCopy) {
+  QMenu* file = FileMenu(form());
+  ASSERT_NE(file, nullptr);
+  // nothing drawn: nothing to print, and the menu says so
+  emit file->aboutToShow();
+  EXPECT_FALSE(form().PrintPolyhedronGraph1->isEnabled());
+  EXPECT_TRUE(form().ImprimirPoliedro1->isEnabled());
+  form().OnPrintPolyGraph();
+  EXPECT_TRUE(dialogs.saveExtensions.empty());
+
+  ComputeAndWait();
+  emit file->aboutToShow();
+  EXPECT_TRUE(form().PrintPolyhedronGraph1->isEnabled());
+  dialogs.saveChangesAnswer = Dialogs::Answer::No;
+  for (int copies : {1, 2}) {
+    SCOPED_TRACE(copies);
+    model().printCopies = copies;
+    const std::string name = "graph" + std::to_string(copies);
+    QString busy;
+    bool closed = true;
+    dialogs.onSaveAsked = [&] {
+      busy = form().LoadData->text();
+      closed = form().close();  // the export ends first
+    };
+    dialogs.saveAnswers.push(Path(name));
+    form().PrintPolyhedronGraph1->trigger();
+    EXPECT_EQ(busy, "Busy");
+    EXPECT_EQ(form().LoadData->text(), "Compute");
+    EXPECT_EQ(PdfPages(Path(name + ".pdf")), copies);
+    EXPECT_EQ(Status(), "");
+    EXPECT_FALSE(closed);
+  }
+  // nor is the close kept for later: the next computation leaves the window open
+  ComputeAndWait();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.saveChangesAsked, 0);
+  dialogs.onSaveAsked = nullptr;
+  EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(2, ".pdf"));
+
+  // a target that cannot be written: said, and nothing left behind
+  fs::create_directory(Path("folder.pdf"));
+  dialogs.replaceAnswer = true;
+  dialogs.saveAnswers.push(Path("folder"));
+  form().PrintPolyhedronGraph1->trigger();
+  EXPECT_TRUE(Status().startsWith("Could not save")) << Status().toStdString();
+  EXPECT_TRUE(fs::is_directory(Path("folder.pdf")));
+  EXPECT_TRUE(fs::is_empty(Path("folder.pdf")));
+  EXPECT_FALSE(model().computing);
 }
 
 TEST_F(Gui, OpenReplacesTheInputOrChangesNothing) {

@@ -5,6 +5,7 @@
 
 #include "EditorRewrite.h"
 #include "Edges.h"
+#include "Exports.h"
 #include "ProjectFile.h"
 #include "Report.h"
 
@@ -263,6 +264,58 @@ GraphData MainModel::CurrentGraphData() const {
           .edges = &edges,
           .facets03 = result03.facets,
           .rays03 = result03.rays};
+}
+
+// ---------------------------------------------------------------------------
+// Exports
+
+void MainModel::Export(const ChooseTarget& chooseTarget,
+                       const std::function<bool(const std::string&, std::string&)>& write) {
+  // Busy for the whole run, and idle again however it ends.
+  computeButton = ComputeButton::Busy;
+  view_.ComputeButtonChanged();
+  computing = true;
+  struct Idle {
+    MainModel& m;
+    ~Idle() {
+      m.computing = false;
+      m.computeButton = ComputeButton::Compute;
+      try {
+        m.view_.ComputeButtonChanged();
+      } catch (...) {
+      }
+    }
+  } idle{*this};
+  try {
+    const std::optional<std::string> path = chooseTarget();
+    if (!path) return;
+    std::string error;
+    if (!write(*path, error)) view_.Inform(error, true);
+  } catch (const std::bad_alloc&) {
+    view_.Inform("Out of memory", true);
+  } catch (const std::exception& e) {
+    view_.Inform(e.what(), true);
+  }
+}
+
+void MainModel::OnSavePolyAsPNG(const ChooseTarget& chooseTarget) {
+  if (computing) return;
+  Export(chooseTarget, [this](const std::string& path, std::string& error) {
+    return SavePictureAsPng(renderSurface, path, error);
+  });
+}
+
+bool MainModel::CanPrintGraph() const {
+  // After a cut form that missed a ray the lists are the new result's and
+  // the camera the old picture's: there is no graph to print.
+  return !computing && polytopeDrawn && GraphIsDrawable(CurrentGraphData());
+}
+
+void MainModel::OnPrintPolyGraph(const ChooseTarget& chooseTarget) {
+  if (!CanPrintGraph()) return;
+  Export(chooseTarget, [this](const std::string& path, std::string& error) {
+    return PrintGraphAsPdf(CurrentGraphData(), printCopies, path, error);
+  });
 }
 
 void MainModel::FillReport() {

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "AppTypes.h"
@@ -128,6 +130,17 @@ class MainModel : public EngineHost {
   // What the edges graph and its printout are drawn from: the current lists.
   GraphData CurrentGraphData() const;
 
+  // The file an export writes, chosen by the user (the final name, agreed to
+  // when it replaces a file); nothing when cancelled.
+  using ChooseTarget = std::function<std::optional<std::string>()>;
+  // Save Poly as PNG...: the picture at 3000 x 3000 on white.
+  void OnSavePolyAsPNG(const ChooseTarget& chooseTarget);
+  // Print Edges Graph...: the graph of the drawn polytope as a PDF file of
+  // printCopies pages.
+  void OnPrintPolyGraph(const ChooseTarget& chooseTarget);
+  // Printing has a polytope to print now.
+  bool CanPrintGraph() const;
+
   // --- State (the main window's fields), as at start-up.
   InputTexts texts{.constraints = kInitialEditorText,
                    .genMatrix = kInitialEditorText,
@@ -146,6 +159,8 @@ class MainModel : public EngineHost {
   bool polytopeDrawn = false;
   bool graphDrawable = false;
   bool graphDrawn = false;
+  // The printer's number of copies of the graph page.
+  int32_t printCopies = 1;
 
   // The result of the last computation (shared with the engine that made it).
   int32_t rankHigh = -1;
@@ -198,6 +213,10 @@ class MainModel : public EngineHost {
   // the Data window says the computation gave nothing.
   void ComputationFailed(const std::string& message);
   void SetText(Editor editor, std::string text);
+  // An export: the Compute button says "Busy" and nothing else runs while the
+  // user chooses the file and while write(path, error) writes it; any failure
+  // is reported with a beep, and the window is idle again afterwards.
+  void Export(const ChooseTarget& chooseTarget, const std::function<bool(const std::string&, std::string&)>& write);
 
   MainView& view_;
   Engines& engines_;

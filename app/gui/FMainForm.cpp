@@ -265,11 +265,11 @@ void TMainForm::BuildMenus() {
   Save1 = file->addAction("Save", this, [this] { Guarded([this] { OnSaveFile(); }); });
   SaveAs1 = file->addAction("Save As...", this, [this] { Guarded([this] { OnSaveAs(); }); });
   file->addSeparator();
-  // the 3-D view and the edges graph come with their own windows' drawing
-  ImprimirPoliedro1 = file->addAction("Save Poly as PNG...");
-  PrintPolyhedronGraph1 = file->addAction("Print Edges Graph...");
-  ImprimirPoliedro1->setEnabled(false);
-  PrintPolyhedronGraph1->setEnabled(false);
+  ImprimirPoliedro1 = file->addAction("Save Poly as PNG...", this, [this] { Guarded([this] { OnSavePolyAsPNG(); }); });
+  PrintPolyhedronGraph1 =
+      file->addAction("Print Edges Graph...", this, [this] { Guarded([this] { OnPrintPolyGraph(); }); });
+  connect(file, &QMenu::aboutToShow, this, [this] { UpdateFileMenu(); });
+  UpdateFileMenu();
   file->addSeparator();
   Quit1 = file->addAction("Quit", this, [this] { Guarded([this] { Quit1Click(); }); });
   file->addSeparator();
@@ -381,7 +381,7 @@ void TMainForm::ComputeButtonChanged() {
     case ComputeButton::Busy: LoadData->setText("Busy"); break;
   }
   QPalette palette = LoadData->palette();
-  palette.setColor(QPalette::ButtonText, model_->computeButton == ComputeButton::Stop ? QColor(Qt::red) : kNavy);
+  palette.setColor(QPalette::ButtonText, model_->computeButton == ComputeButton::Compute ? kNavy : QColor(Qt::red));
   LoadData->setPalette(palette);
   LoadData->repaint();
 }
@@ -528,6 +528,16 @@ void TMainForm::OnSaveAs() {
   model_->SaveProject(*path, true);
 }
 
+void TMainForm::OnSavePolyAsPNG() {
+  model_->OnSavePolyAsPNG([this] { return dialogs_.AskSaveTarget(this, kPngFileKind); });
+}
+
+void TMainForm::OnPrintPolyGraph() {
+  model_->OnPrintPolyGraph([this] { return dialogs_.AskSaveTarget(this, kPdfFileKind); });
+}
+
+void TMainForm::UpdateFileMenu() { PrintPolyhedronGraph1->setEnabled(model_->CanPrintGraph()); }
+
 void TMainForm::Quit1Click() {
   if (model_->computing) return;
   close();
@@ -546,6 +556,11 @@ bool TMainForm::MainFormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // an export is writing its file: it ends first
+  if (model_->computeButton == ComputeButton::Busy) {
+    event->ignore();
+    return;
+  }
   if (model_->computing) {
     if (model_->inputKind == kDirichlet) {
       // the workers write into the driver: stop them and wait before anything goes
