@@ -291,7 +291,6 @@ void MainModel::OpenProject(const std::string& path) {
 }
 
 bool MainModel::SaveProject(const std::string& path, bool saveAs) {
-  if (computing) return false;
   const std::string target = saveAs ? WithProjectExtension(path) : path;
   std::string error;
   if (!SaveTextFileAtomically(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
@@ -306,6 +305,6 @@ bool MainModel::SaveProject(const std::string& path, bool saveAs) {
 }
 
 bool MainModel::SaveToCurrentFile() {
-  if (computing || fileName.empty()) return false;
+  if (fileName.empty()) return false;
   return SaveProject(WithProjectExtension(fileName), false);
 }
