@@ -2,17 +2,21 @@
 // files, Stop and closing, headless (QT_QPA_PLATFORM=offscreen).
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <queue>
+#include <set>
 
 #include "Application.h"
 #include "ExactBuilders.h"
+#include "FYesNotCancel.h"
 
 namespace {
 
@@ -22,13 +26,22 @@ namespace fs = std::filesystem;
 class ScriptedDialogs : public Dialogs {
  public:
   std::optional<std::string> AskOpenFile(QWidget*) override { return Next(openAnswers); }
-  std::optional<std::string> AskSaveFile(QWidget*) override { return Next(saveAnswers); }
+  std::optional<std::string> AskSaveFile(QWidget*, const SaveFileKind& kind) override {
+    saveExtensions.push_back(kind.extension);
+    return Next(saveAnswers);
+  }
+  bool AskReplace(QWidget*, const std::string& path) override {
+    replaceAsked.push_back(path);
+    return replaceAnswer;
+  }
   Answer AskSaveChanges(QWidget*) override {
     ++saveChangesAsked;
     if (whileAsking) whileAsking();
     return saveChangesAnswer;
   }
   std::queue<std::optional<std::string>> openAnswers, saveAnswers;
+  std::vector<std::string> saveExtensions, replaceAsked;
+  bool replaceAnswer = false;
   Answer saveChangesAnswer = Answer::Cancel;
   int saveChangesAsked = 0;
   std::function<void()> whileAsking;  // runs while the question is open
@@ -41,6 +54,8 @@ class ScriptedDialogs : public Dialogs {
     return a;
   }
 };
+
+const QColor kNavy(0, 0, 0x80);
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
   QElapsedTimer timer;
@@ -64,7 +79,7 @@ class Gui : public testing::Test {
   }
   TMainForm& form() { return program->mainForm; }
   MainModel& model() { return program->mainForm.model(); }
-  QString Status() { return form().statusBar()->currentMessage(); }
+  QString Status() { return QString::fromStdString(form().StatusText()); }
   QString Report() { return program->data.Data1->toPlainText(); }
   void Type(QPlainTextEdit* editor, const QString& text) { editor->setPlainText(text); }
   void ComputeAndWait() {
@@ -102,6 +117,7 @@ TEST_F(Gui, StartUpDefaults) {
   EXPECT_EQ(form().Hyperplanes4->text(), "Hyperplanes, 4-dim  ");  // trailing blanks kept
   EXPECT_EQ(form().ConstraintsEditor1->toPlainText().left(25), "{{4940, 4693, 4879, 4080}");
   EXPECT_EQ(form().LoadData->text(), "Compute");
+  EXPECT_EQ(form().LoadData->palette().color(QPalette::ButtonText), kNavy);
   EXPECT_EQ(form().Timer1->interval(), 50);
   EXPECT_FALSE(form().Timer1->isActive());
   EXPECT_GE(ProcessorCount, 1);
@@ -179,7 +195,7 @@ TEST_F(Gui, StopDuringAConeComputation) {
   Type(form().ConstraintsEditor1, many);
   bool wasStop = false;
   QTimer::singleShot(0, &form(), [&] {
-    wasStop = form().LoadData->text() == "Stop";
+    wasStop = form().LoadData->text() == "Stop" && form().LoadData->palette().color(QPalette::ButtonText) == Qt::red;
     form().LoadData->click();
   });
   form().LoadData->click();
@@ -187,6 +203,7 @@ TEST_F(Gui, StopDuringAConeComputation) {
   EXPECT_FALSE(model().computing);
   EXPECT_EQ(Status(), "Terminated by user");
   EXPECT_EQ(form().LoadData->text(), "Compute");
+  EXPECT_EQ(form().LoadData->palette().color(QPalette::ButtonText), kNavy);
   EXPECT_EQ(Report(), "THE POLYHEDRAL CONE IS {0}");
 }
 
@@ -221,12 +238,54 @@ TEST_F(Gui, PreferencesAndCtrlR) {
   Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
   ComputeAndWait();
   EXPECT_TRUE(model().polytopeDrawn);
+  const QImage& picture = form().picture()->buffer();
+  const int middle = picture.width() / 2;
+  EXPECT_NE(picture.pixel(middle, middle), 0xFF000000u);
   QKeyEvent plainR(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
   QApplication::sendEvent(form().ConstraintsEditor1, &plainR);
   EXPECT_TRUE(model().polytopeDrawn);
   QKeyEvent ctrlR(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
   QApplication::sendEvent(form().ConstraintsEditor1, &ctrlR);
   EXPECT_FALSE(model().polytopeDrawn);
+  EXPECT_EQ(picture.pixel(middle, middle), 0xFF000000u);
+}
+
+TEST_F(Gui, ThePictureAfterComputeAndItsCube) {
+  // an octahedron: its bounding cube shows around it
+  Type(form().ConstraintsEditor1, "{1,1,1,1} {1,1,1,-1} {1,1,-1,1} {1,1,-1,-1} {1,-1,1,1} {1,-1,1,-1} {1,-1,-1,1} "
+                                  "{1,-1,-1,-1}");
+  ComputeAndWait();
+  const QImage& picture = form().picture()->buffer();
+  const int side = form().layout().thePaintBox.width;
+  ASSERT_EQ(picture.size(), QSize(side, side));
+  EXPECT_EQ(picture, model().pictureCopy);
+  EXPECT_NE(picture.pixel(side / 2, side / 2), 0xFF000000u);
+  EXPECT_EQ(picture.pixel(0, 0), 0xFF000000u);
+  EXPECT_TRUE(form().picture()->notice().isEmpty());
+  EXPECT_TRUE(form().picture()->texts()[0].text.startsWith("time: "));
+  const QImage plain = picture.copy();
+
+  form().DrawInCube1->trigger();
+  EXPECT_NE(picture, plain);
+  EXPECT_EQ(picture, model().pictureCopy);
+  // the cube tints the background around the octahedron
+  auto tintedBackground = [&] {
+    int tinted = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (plain.pixel(x, y) == 0xFF000000u && picture.pixel(x, y) != 0xFF000000u) ++tinted;
+    return tinted;
+  };
+  EXPECT_GT(tintedBackground(), side * side / 10);
+  form().DrawInCube1->trigger();
+  EXPECT_EQ(picture, plain);
+
+  // the next computation draws with the cube, as the menu says
+  form().DrawInCube1->trigger();
+  ComputeAndWait();
+  EXPECT_EQ(form().DrawInCube1->text(), "Hide Cube");
+  EXPECT_TRUE(model().renderSurface.drawCube);
+  EXPECT_GT(tintedBackground(), side * side / 10);
 }
 
 TEST_F(Gui, SaveOpenAndTheSaveChangesQuestion) {
@@ -251,6 +310,44 @@ TEST_F(Gui, SaveOpenAndTheSaveChangesQuestion) {
   std::ifstream in(Path("first.g!s"));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"g!s", "160322", "0", "{1,0,0,0}"}));
+}
+
+// The question is about the file that will be written: typing "cube" where
+// cube.g!s exists asks, a file named just "cube" does not.
+TEST_F(Gui, SaveAsAsksBeforeReplacingTheFileItWillWrite) {
+  const std::string old = "g!s\n160322\n0\n{1,0,0,0}\n";
+  std::ofstream(Path("cube.g!s")) << old;
+  std::ofstream(Path("plain")) << "not a project";
+  Type(form().ConstraintsEditor1, "{0,1,0,0}");
+
+  const struct {
+    std::string typed;
+    bool replace;
+    std::vector<std::string> asked;
+    bool written;
+  } cases[] = {
+      {"cube", false, {Path("cube.g!s")}, false},
+      {"cube.g!s", false, {Path("cube.g!s")}, false},
+      {"cube", true, {Path("cube.g!s")}, true},
+      {"plain", false, {}, true},  // writes plain.g!s, a new file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed + (c.replace ? ", replace" : ", keep"));
+    std::ofstream(Path("cube.g!s")) << old;
+    fs::remove(Path("plain.g!s"));
+    model().saved = false;
+    dialogs.replaceAsked.clear();
+    dialogs.replaceAnswer = c.replace;
+    dialogs.saveAnswers.push(Path(c.typed));
+    form().SaveAs1->trigger();
+    EXPECT_EQ(dialogs.replaceAsked, c.asked);
+    EXPECT_EQ(model().saved, c.written);
+    const std::string target = Path(c.typed == "plain" ? "plain.g!s" : "cube.g!s");
+    std::ifstream in(target);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, c.written ? "g!s\n160322\n0\n{0,1,0,0}\n" : old);
+  }
+  EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(4, ".g!s"));
 }
 
 TEST_F(Gui, OpenReplacesTheInputOrChangesNothing) {
@@ -379,11 +476,9 @@ TEST_F(Gui, ClosingWhileDirichletWorkersRunAsksFirst) {
   }
 }
 
-TEST_F(Gui, DataWindowClosesIntoTheViewMenu) {
-  form().ViewDataWindow1->setChecked(true);
+TEST_F(Gui, ClosedWindowsComeBackFromTheMenus) {
   program->data.show();
   program->data.close();
-  EXPECT_FALSE(form().ViewDataWindow1->isChecked());
   EXPECT_FALSE(program->data.isVisible());
   form().ViewDataWindow1->trigger();
   EXPECT_TRUE(program->data.isVisible());
@@ -391,6 +486,137 @@ TEST_F(Gui, DataWindowClosesIntoTheViewMenu) {
   EXPECT_TRUE(program->manual.isVisible());
   program->manual.close();
   EXPECT_FALSE(program->manual.isVisible());
+}
+
+TEST_F(Gui, WindowCaptionsAreExactlyTheirOwn) {
+  // A display name, once set, is appended by Qt to every caption on X11; the
+  // application's name alone is not.
+  const QString name = QApplication::applicationName();
+  QApplication::setApplicationName("renamed");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "renamed");
+  QApplication::setApplicationName(name);
+
+  TYesNotCancel question;
+  const std::pair<QWidget*, QString> windows[] = {{&form(), "Polyhedral cones"},
+                                                  {&program->data, "Data"},
+                                                  {&program->manual, "Manual"},
+                                                  {&program->graph, "Edges Graph"},
+                                                  {&question, "Confirm"}};
+  for (const auto& [window, caption] : windows) EXPECT_EQ(window->windowTitle(), caption);
+
+  // a project takes the main window's caption: its path when opened, its bare name after Save As
+  std::ofstream(Path("cube.g!s")) << "g!s\n160322\n0\n{1,0,0,0}\n";
+  dialogs.openAnswers.push(Path("cube.g!s"));
+  form().Open1->trigger();
+  EXPECT_EQ(form().windowTitle().toStdString(), Path("cube.g!s"));
+  dialogs.saveAnswers.push(Path("copy"));
+  form().SaveAs1->trigger();
+  EXPECT_EQ(form().windowTitle(), "copy");
+}
+
+TEST_F(Gui, StatusMessagesStayWhenMenusAreHovered) {
+  Type(form().ConstraintsEditor1, "1 2 3");
+  ComputeAndWait();
+  const QString message = "No complete vector of 4 integers could be read";
+  ASSERT_EQ(Status(), message);
+  // what a menu does with the status tip of the item under the pointer
+  for (QAction* item : {form().Open1, form().Rays3, form().SortBefore1}) {
+    item->setStatusTip(item == form().Rays3 ? "a tip" : "");
+    item->showStatusText(form().menuBar());
+    EXPECT_EQ(Status(), message);
+  }
+  // a message of any length leaves the window's width alone
+  form().show();
+  const int width = form().width();
+  form().Inform(std::string(4000, '7'), false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form().width(), width);
+  EXPECT_LE(form().minimumSizeHint().width(), width);
+}
+
+TEST_F(Gui, MenuMarksOnlyWhereTheyMeanSomething) {
+  QAction* const kinds[] = {form().Hyperplanes4, form().Dirichlet4, form().Hyperplanes3,
+                            form().Dirichlet3,   form().Rays4,      form().Rays3};
+  const std::set<QAction*> marked(std::begin(kinds), std::end(kinds));
+  for (QAction* menu : form().menuBar()->actions())
+    for (QAction* item : menu->menu()->actions()) {
+      const bool option = item == form().SortBefore1 || item == form().SortAfter1;
+      EXPECT_EQ(item->isCheckable(), marked.count(item) || option) << item->text().toStdString();
+    }
+  QActionGroup* group = form().Hyperplanes4->actionGroup();
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->isExclusive());
+  for (QAction* kind : kinds) EXPECT_EQ(kind->actionGroup(), group);
+
+  // every click leaves one mark, on the current kind; clicking it again keeps it
+  for (QAction* clicked : {form().Rays3, form().Rays3, form().Dirichlet4, form().Hyperplanes4}) {
+    clicked->trigger();
+    for (QAction* kind : kinds) EXPECT_EQ(kind->isChecked(), kind == clicked) << kind->text().toStdString();
+  }
+  form().ViewDataWindow1->trigger();
+  form().DrawInCube1->trigger();
+  EXPECT_FALSE(form().ViewDataWindow1->isChecked());
+  EXPECT_FALSE(form().DrawInCube1->isChecked());
+}
+
+TEST_F(Gui, DataTextFollowsTheWindowSize) {
+  TData& data = program->data;
+  data.show();
+  struct Case {
+    QSize asked, shown;
+  };
+  // within the window's limits of 600 x 500 to 1300 x 800
+  for (const Case& c : {Case{{1000, 800}, {1000, 800}}, Case{{1400, 900}, {1300, 800}}, Case{{610, 500}, {610, 500}},
+                        Case{{300, 200}, {600, 500}}}) {
+    data.resize(c.asked);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(data.size(), c.shown);
+    EXPECT_EQ(data.Data1->geometry(), QRect(QPoint(0, 0), c.shown + QSize(0, 1)));
+  }
+}
+
+TEST_F(Gui, ConjugatingMatrixLabelShowsWhole) {
+  form().Dirichlet4->trigger();
+  EXPECT_EQ(form().ConjEdit->geometry(), QRect(70, 28, 209, 46));
+  for (QLabel* label : {form().ConjugLabel, form().ConjugLabel1}) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_EQ(label->x(), 0);
+    EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), form().ConjEdit->x());
+    EXPECT_EQ(label->font(), form().ConjugLabel->font());  // one label on two lines
+  }
+  EXPECT_EQ(form().ConjugLabel->y(), 34);
+  EXPECT_EQ(form().ConjugLabel1->y(), 49);
+  EXPECT_EQ(form().ConjugLabel1->text(), "ting matrix");
+}
+
+// The field is emptied when no conjugation is applied, so the user sees it
+// (its message is overwritten at once by the energies); a failure of the
+// other fields keeps it as typed.
+TEST_F(Gui, ConjugatingMatrixFieldTellsWhetherItWasUsed) {
+  form().Dirichlet4->trigger();
+  struct Case {
+    const char* name;
+    QString conj, basePoint, shown;
+  };
+  const QString swap = "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}}";
+  const Case cases[] = {
+      {"the identity", "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}", "{10,3,2,1}", ""},
+      {"a singular matrix", "{{1,0,0,0},{1,0,0,0},{0,0,1,0},{0,0,0,1}}", "{10,3,2,1}", ""},
+      {"an unreadable matrix", "{{1,0,0,0}}", "{10,3,2,1}", ""},
+      {"an invertible matrix", swap, "{10,3,2,1}", swap},
+      {"a bad base point", "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}", "{10,3}  ",
+       "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeHyperbolicSimplex();
+    Type(form().PointQEdit, c.basePoint);
+    Type(form().ConjEdit, c.conj);
+    form().wrdLenEdit->setText("1");
+    ComputeAndWait();
+    EXPECT_EQ(form().ConjEdit->toPlainText(), c.shown);
+    EXPECT_EQ(model().texts.conj, c.shown.toStdString());
+  }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "DirichletPolyhedron.h"
 #include "EngineHost.h"
 #include "Parsing.h"
+#include "PictureData.h"
 #include "PolyhedralCone.h"
+#include "RenderSurface.h"
 
 // The engine objects, one per dimension and kind, created at start-up before
 // any window and living for the whole program.
@@ -39,6 +41,8 @@ class MainView {
   virtual ~MainView() = default;
   // The status bar; the beep sounds first when asked.
   virtual void Inform(const std::string& message, bool beep) = 0;
+  // What the status bar shows now (a view without one shows nothing).
+  virtual std::string StatusText() const { return {}; }
   // The model replaced the text of an editor (model.texts[editor]).
   virtual void EditorTextChanged(Editor editor) = 0;
   // The Compute button's caption and colour follow model.computeButton.
@@ -58,9 +62,9 @@ class MainView {
   virtual void ShowSeeDataWindow() = 0;
   virtual void DrawPictureText(int x, int y, const std::string& text) = 0;
   virtual void ClearPicture() = 0;
-  // Draws the polytope of a result whose skeleton spans R^4; false when the
-  // cut form misses a ray (nothing new is drawn then).
-  virtual bool DrawPolytope() = 0;
+  // The render surface drew a new picture into its target: the picture box
+  // shows it, and model.pictureCopy keeps it as the clean picture.
+  virtual void ShowPicture() = 0;
   // The edges-graph window: the graph of the current result, its notice for
   // a result it cannot draw, or blank.
   virtual void SetGraphData() = 0;
@@ -74,6 +78,16 @@ class MainModel : public EngineHost {
  public:
   // The text the Data window shows after a failed computation.
   static constexpr const char* kFailedReport = "THE POLYHEDRAL CONE IS {0}";
+  // What both editors of vectors hold at start-up: eight 1-forms in R^4.
+  static constexpr const char* kInitialEditorText =
+      "{{4940, 4693, 4879, 4080}\r\n"
+      "{-15548, -14757, -15623, -12784}\r\n"
+      "{4940, 4693, 4879, -4080}\r\n"
+      "{-15548, -14757, -15623, 12784}\r\n"
+      "{4940, -4693, 4879, 4080}\r\n"
+      "{-15548, 14757, -15623, -12784}\r\n"
+      "{4940, -4693, 4879, -4080}\r\n"
+      "{-15548, 14757, -15623, 12784}}";
 
   MainModel(MainView& view, Engines& engines);
   ~MainModel() override;
@@ -91,6 +105,7 @@ class MainModel : public EngineHost {
   // The Compute button: starts a computation, or asks the running one to stop.
   void ComputeAndDraw();
   // A menu item of the input classes: kind and dimension (coordHigh 2 or 3).
+  // Another class is an edit: Save would write another kind.
   void OnInputClass(int32_t kind, int32_t newCoordHigh);
   // The user typed into an editor: the input is no longer what was saved.
   void OnEditorEdited(Editor editor, const std::string& text);
@@ -106,9 +121,18 @@ class MainModel : public EngineHost {
   // Program exit while computing: the Dirichlet workers end at their next
   // word and are waited for; the computation reports nothing.
   void StopAndWaitForWorkers();
+  // The picture box's size: boxRect, and pictureCopy opaque black at that size.
+  void SetPictureSize(int32_t width, int32_t height);
+  // Draw Cube / Hide Cube: a drawn polytope is drawn again with or without it.
+  void SetDrawCube(bool on);
 
-  // --- State (the main window's fields).
-  InputTexts texts;
+  // --- State (the main window's fields), as at start-up.
+  InputTexts texts{.constraints = kInitialEditorText,
+                   .genMatrix = kInitialEditorText,
+                   .qForm = "",
+                   .pointQ = "",
+                   .wrdLen = "2",
+                   .conj = ""};
   int32_t inputKind = kHyperplanes;
   int32_t coordHigh = 3;
   bool computing = false;
@@ -145,6 +169,13 @@ class MainModel : public EngineHost {
   // Milliseconds of the last computation, as written on the picture.
   int64_t lastMilliseconds = 0;
 
+  // The 3-D picture: what it is made of, its renderer, and the clean copy of
+  // the last drawing at the size of the picture box (boxRect).
+  PictureData picture;
+  TRenderSurface renderSurface;
+  QImage pictureCopy;
+  ViewRect boxRect;
+
 
  private:
   bool ReadDataHyperplanes();
@@ -157,6 +188,8 @@ class MainModel : public EngineHost {
   template <std::size_t N, class Source>
   void CopyResult(Source& engine, bool swap, ConeResult<N>& result);
   void DoAfterComputing();
+  // The picture of a drawable R^4 result; false when the cut form misses a ray.
+  bool DrawPolytope();
   void FillReport();
   void WriteEditor();
   // The guard of a computation: message with a beep, the window idle again,
@@ -167,4 +200,6 @@ class MainModel : public EngineHost {
   MainView& view_;
   Engines& engines_;
   std::chrono::steady_clock::time_point startTime_;
+  // The message of the last failed save, until a save succeeds.
+  std::string saveError_;
 };

@@ -1,5 +1,6 @@
 #include "FMainForm.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -17,16 +18,6 @@
 
 namespace {
 
-const char* const kInitialEditorText =
-    "{{4940, 4693, 4879, 4080}\n"
-    "{-15548, -14757, -15623, -12784}\n"
-    "{4940, 4693, 4879, -4080}\n"
-    "{-15548, -14757, -15623, 12784}\n"
-    "{4940, -4693, 4879, 4080}\n"
-    "{-15548, 14757, -15623, -12784}\n"
-    "{4940, -4693, 4879, -4080}\n"
-    "{-15548, 14757, -15623, 12784}}";
-
 const QColor kNavy(0, 0, 0x80);
 
 QString Shown(const std::string& text) {
@@ -43,6 +34,23 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
   label->setFont(font);
   label->adjustSize();
   return label;
+}
+
+// Narrows the labels' common font, where the installed font is too wide,
+// until each label's whole text ends before x = right; they keep their places.
+void NarrowToFit(std::initializer_list<QLabel*> labels, int right) {
+  QFont font = (*labels.begin())->font();
+  for (int stretch = 100; stretch >= 50; stretch -= 2) {
+    font.setStretch(stretch);
+    const QFontMetrics metrics(font);
+    bool fits = true;
+    for (const QLabel* label : labels) fits &= label->x() + metrics.horizontalAdvance(label->text()) <= right;
+    if (fits) break;
+  }
+  for (QLabel* label : labels) {
+    label->setFont(font);
+    label->adjustSize();
+  }
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
@@ -68,6 +76,13 @@ void PictureBox::ResizeBuffer(int side) {
 
 void PictureBox::ClearBuffer() {
   buffer_.fill(QColor(0, 0, 0, 255));
+  notice_.clear();
+  texts_.clear();
+  update();
+}
+
+void PictureBox::SetPicture(const QImage& picture) {
+  buffer_ = picture;
   notice_.clear();
   texts_.clear();
   update();
@@ -127,10 +142,6 @@ TMainForm::TMainForm(Engines& engines, Dialogs& dialogs, TData& data, TManualFor
   qApp->installEventFilter(this);
 }
 
-void TMainForm::ConnectWindows() {
-  data_.onClosed = [this] { ViewDataWindow1->setChecked(false); };
-}
-
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
   model_->StopAndWaitForWorkers();
@@ -147,8 +158,6 @@ void TMainForm::BuildComponents() {
   constrLabel = MakeLabel(client, "constrLabel", "Constraints data", PixelFont("Georgia", FontKind::Serif, 15));
   ConstraintsEditor1 = MakeMemo(client, "ConstraintsEditor1");
   GenMatrixEditor = MakeMemo(client, "GenMatrixEditor");
-  ConstraintsEditor1->setPlainText(kInitialEditorText);
-  GenMatrixEditor->setPlainText(kInitialEditorText);
   GenMatrixEditor->hide();
 
   DirichDataPanel = new QWidget(client);
@@ -164,9 +173,10 @@ void TMainForm::BuildComponents() {
   ConjugLabel1->move(0, 49);
   ConjEdit = MakeMemo(DirichDataPanel, "ConjEdit");
   ConjEdit->setGeometry(70, 28, 209, 46);
+  NarrowToFit({ConjugLabel, ConjugLabel1}, ConjEdit->x());
   wordLength1 = MakeLabel(DirichDataPanel, "wordLength1", "Word length", georgia13);
   wordLength1->move(156, 4);
-  wrdLenEdit = new QLineEdit("2", DirichDataPanel);
+  wrdLenEdit = new QLineEdit(DirichDataPanel);
   wrdLenEdit->setObjectName("wrdLenEdit");
   wrdLenEdit->setFrame(false);
   wrdLenEdit->setGeometry(242, 1, 20, 22);
@@ -209,13 +219,18 @@ void TMainForm::BuildComponents() {
   connect(wrdLenEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!showingModelText_) model_->OnEditorEdited(Editor::WordLength, text.toStdString());
   });
-  model_->texts.constraints = kInitialEditorText;
-  model_->texts.genMatrix = kInitialEditorText;
-  model_->texts.wrdLen = "2";
+  // the editors start with the model's texts
+  for (Editor e : {Editor::Constraints, Editor::GenMatrix, Editor::QForm, Editor::PointQ, Editor::WordLength,
+                   Editor::Conj})
+    EditorTextChanged(e);
 
   statusBar()->setObjectName("InfoBar");
   statusBar()->setFixedHeight(25);
   statusBar()->setSizeGripEnabled(false);
+  InfoBarText = new QLabel(statusBar());
+  InfoBarText->setObjectName("InfoBarText");
+  InfoBarText->setTextFormat(Qt::PlainText);  // a file name may hold a "<"
+  statusBar()->addPermanentWidget(InfoBarText, 1);
   Timer1 = new QTimer(this);
 }
 
@@ -229,9 +244,13 @@ void TMainForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu("File");
   Manual1 = file->addAction("Manual...", this, [this] { Guarded([this] { OnManual(); }); });
   file->addSeparator();
+  // the six input kinds: one mark, on the current kind
+  auto* classes = new QActionGroup(this);
+  classes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
   auto classItem = [&](QAction*& item, const char* caption) {
     item = file->addAction(caption);
     item->setCheckable(true);
+    classes->addAction(item);
     connect(item, &QAction::triggered, this, [this, a = item] { Guarded([this, a] { OnInputClass(a); }); });
   };
   classItem(Hyperplanes4, "Hyperplanes, 4-dim  ");
@@ -258,16 +277,16 @@ void TMainForm::BuildMenus() {
   QMenu* view = menuBar()->addMenu("View");
   ViewDataWindow1 = view->addAction("Data Window", this, [this] { Guarded([this] { OnView(0); }); });
   ViewEdgesGraph1 = view->addAction("Edges Graph", this, [this] { Guarded([this] { OnView(1); }); });
-  ViewDataWindow1->setCheckable(true);
 
+  // The sort options show their state; "Draw Cube" says it in its caption.
   QMenu* preferences = menuBar()->addMenu("Preferences");
   SortBefore1 = preferences->addAction("Sort before computation");
   SortAfter1 = preferences->addAction("Sort after computation");
   DrawInCube1 = preferences->addAction("Draw Cube");
-  for (QAction* item : {SortBefore1, SortAfter1, DrawInCube1}) {
-    item->setCheckable(true);
+  SortBefore1->setCheckable(true);
+  SortAfter1->setCheckable(true);
+  for (QAction* item : {SortBefore1, SortAfter1, DrawInCube1})
     connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnPreferences(item); }); });
-  }
 }
 
 void TMainForm::OnCreateForm() {
@@ -279,6 +298,7 @@ void TMainForm::OnCreateForm() {
   const int avail = (screen ? screen->availableGeometry().height() : 768) - frame;
   const int height = std::min(700, avail);
   ResizeMainForm(height - 120);
+  model_->SetPictureSize(layout_.thePaintBox.width, layout_.thePaintBox.height);
   move(x(), 0);
   resize(layout_.formWidth, height);
   model_->saved = false;
@@ -288,6 +308,7 @@ void TMainForm::OnCreateForm() {
   model_->inputKind = kHyperplanes;
   model_->coordHigh = 3;
   model_->computing = false;
+  ComputeButtonChanged();  // "Compute" in navy
   model_->sortBefore = false;
   model_->sortAfter = false;
 }
@@ -326,8 +347,10 @@ void TMainForm::ResizeMainForm(int h) {
 
 void TMainForm::Inform(const std::string& message, bool beep) {
   if (beep) QApplication::beep();
-  statusBar()->showMessage(QString::fromStdString(message));
+  InfoBarText->setText(QString::fromStdString(message));
 }
+
+std::string TMainForm::StatusText() const { return InfoBarText->text().toStdString(); }
 
 QPlainTextEdit* TMainForm::EditorWidget(Editor editor) const {
   switch (editor) {
@@ -412,10 +435,13 @@ void TMainForm::DrawPictureText(int x, int y, const std::string& text) {
 
 void TMainForm::ClearPicture() { thePaintBox->ClearBuffer(); }
 
-bool TMainForm::DrawPolytope() {
-  // The buffer keeps what it shows; a fresh picture replaces the notice.
-  thePaintBox->ShowNotice(QString());
-  return true;
+void TMainForm::ShowPicture() {
+  const QImage* target = model_->renderSurface.target;
+  if (!target) return;
+  // Shared, not copied: the surface's next drawing detaches its own target.
+  const QImage drawn = *target;
+  thePaintBox->SetPicture(drawn);
+  model_->pictureCopy = drawn;
 }
 
 void TMainForm::SetGraphData() { graph_.Clear(); }
@@ -463,15 +489,9 @@ void TMainForm::OnPreferences(QAction* item) {
   model_->sortBefore = SortBefore1->isChecked();
   model_->sortAfter = SortAfter1->isChecked();
   if (item != DrawInCube1) return;
-  DrawInCube1->setChecked(false);
-  if (DrawInCube1->text() == "Hide Cube") {
-    DrawInCube1->setText("Show Cube");
-    drawCube = false;
-  } else {
-    DrawInCube1->setText("Hide Cube");
-    drawCube = true;
-  }
-  if (model_->polytopeDrawn) thePaintBox->update();
+  const bool show = DrawInCube1->text() != "Hide Cube";  // first use "Draw Cube", then "Show Cube"
+  DrawInCube1->setText(show ? "Hide Cube" : "Show Cube");
+  model_->SetDrawCube(show);
 }
 
 void TMainForm::OnView(int tag) {
@@ -511,7 +531,7 @@ void TMainForm::SaveInput() {
 }
 
 void TMainForm::SaveInputAs() {
-  const auto path = dialogs_.AskSaveFile(this);
+  const auto path = dialogs_.AskSaveTarget(this, kProjectFileKind);
   if (!path) return;
   model_->SaveProject(*path, true);
 }

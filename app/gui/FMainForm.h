@@ -28,6 +28,8 @@ class PictureBox : public QWidget {
   explicit PictureBox(QWidget* parent);
   void ResizeBuffer(int side);
   void ClearBuffer();  // opaque black
+  // A new drawing replaces the buffer and whatever was written over it.
+  void SetPicture(const QImage& picture);
   // "See Data window" centred over a cleared area; the buffer stays underneath.
   void ShowNotice(const QString& text);
   void AddText(int x, int y, const QString& text);
@@ -69,8 +71,6 @@ class TMainForm : public QMainWindow, public MainView {
  public:
   TMainForm(Engines& engines, Dialogs& dialogs, TData& data, TManualForm& manual, TPolyGraph& graph);
   ~TMainForm() override;
-  // After the other windows exist (they are created after the main window).
-  void ConnectWindows();
 
   MainModel& model() { return *model_; }
   const MainLayout& layout() const { return layout_; }
@@ -78,6 +78,7 @@ class TMainForm : public QMainWindow, public MainView {
 
   // --- MainView
   void Inform(const std::string& message, bool beep) override;
+  std::string StatusText() const override;
   void EditorTextChanged(Editor editor) override;
   void ComputeButtonChanged() override;
   void UpdateMeter(double value) override;
@@ -89,7 +90,7 @@ class TMainForm : public QMainWindow, public MainView {
   void ShowSeeDataWindow() override;
   void DrawPictureText(int x, int y, const std::string& text) override;
   void ClearPicture() override;
-  bool DrawPolytope() override;
+  void ShowPicture() override;
   void SetGraphData() override;
   void DrawUselessGraphNotice() override;
   void ClearGraph() override;
@@ -104,11 +105,13 @@ class TMainForm : public QMainWindow, public MainView {
   QPushButton *LoadData, *M1, *P1, *M2, *P2, *M3, *P3;
   QWidget *SpeedCursor, *xScMeter, *yScMeter, *zScMeter;
   MeterLine* meter;
+  // The status line: a permanent label of the status bar, so that the status
+  // tips of the menus, which clear temporary messages, leave it alone.
+  QLabel* InfoBarText;
   QTimer* Timer1;
   QAction *Manual1, *Hyperplanes4, *Dirichlet4, *Hyperplanes3, *Dirichlet3, *Rays4, *Rays3;
   QAction *Open1, *Save1, *SaveAs1, *ImprimirPoliedro1, *PrintPolyhedronGraph1, *Quit1;
   QAction *ViewDataWindow1, *ViewEdgesGraph1, *SortBefore1, *SortAfter1, *DrawInCube1;
-  bool drawCube = false;
 
   // --- Handlers (also called by tests).
   void ComputeAndDraw();
