@@ -16,6 +16,7 @@
 #include <set>
 
 #include "Application.h"
+#include "ExactBuilders.h"
 #include "FYesNotCancel.h"
 
 namespace {
@@ -36,6 +37,7 @@ class ScriptedDialogs : public Dialogs {
   }
   Answer AskSaveChanges(QWidget*) override {
     ++saveChangesAsked;
+    if (whileAsking) whileAsking();
     return saveChangesAnswer;
   }
   std::queue<std::optional<std::string>> openAnswers, saveAnswers;
@@ -43,6 +45,7 @@ class ScriptedDialogs : public Dialogs {
   bool replaceAnswer = false;
   Answer saveChangesAnswer = Answer::Cancel;
   int saveChangesAsked = 0;
+  std::function<void()> whileAsking;  // runs while the question is open
 
  private:
   static std::optional<std::string> Next(std::queue<std::optional<std::string>>& answers) {
@@ -376,34 +379,102 @@ TEST_F(Gui, NoAnswerClosesWithoutSaving) {
   EXPECT_EQ(dialogs.saveChangesAsked, 1);
 }
 
-TEST_F(Gui, ClosingWhileAConeComputesStopsItFirst) {
+TEST_F(Gui, ClosingWhileAConeComputesAsksFirst) {
   QString many;
   for (int i = 0; i < 4000; ++i)
     many += QString("{%1,%2,%3,%4}\n").arg(60 + i % 7).arg(i % 13 - 6).arg(i % 11 - 5).arg(i % 5 - 2);
-  Type(form().ConstraintsEditor1, many);
-  dialogs.saveChangesAnswer = Dialogs::Answer::No;
-  bool closedWhileComputing = true;
-  QTimer::singleShot(0, &form(), [&] { closedWhileComputing = form().close(); });
-  form().LoadData->click();
-  EXPECT_FALSE(closedWhileComputing);  // not while the engine runs
-  EXPECT_EQ(Status(), "Terminated by user");
-  ASSERT_TRUE(WaitFor([&] { return dialogs.saveChangesAsked == 1; }));
+  for (const auto answer : {Dialogs::Answer::Cancel, Dialogs::Answer::No}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    program.reset();
+    program = std::make_unique<Application>(&dialogs);
+    dialogs.saveChangesAsked = 0;
+    dialogs.saveChangesAnswer = answer;
+    bool askedWhileComputing = false;
+    dialogs.whileAsking = [&] { askedWhileComputing = model().computing; };
+    Type(form().ConstraintsEditor1, many);
+    program->data.show();
+    bool closedWhileComputing = true;
+    // runs at the engine's first event point
+    QTimer::singleShot(0, &form(), [&] { closedWhileComputing = form().close(); });
+    form().LoadData->click();
+    EXPECT_TRUE(askedWhileComputing);
+    EXPECT_FALSE(closedWhileComputing);  // not while the engine runs
+    EXPECT_FALSE(model().computing);
+    if (answer == Dialogs::Answer::Cancel) {
+      // the computation ran on to its report, and the program goes on
+      EXPECT_TRUE(Report().startsWith("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT"));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(program->data.isVisible());
+    } else {
+      // stopped, then closed without asking again
+      EXPECT_EQ(Status(), "Terminated by user");
+      EXPECT_TRUE(WaitFor([&] { return !program->data.isVisible(); }));
+    }
+    EXPECT_EQ(dialogs.saveChangesAsked, 1);
+  }
 }
 
-TEST_F(Gui, ClosingWhileDirichletWorkersRunStopsAndWaitsForThem) {
-  form().Dirichlet4->trigger();
-  TypeHyperbolicSimplex();
-  form().wrdLenEdit->setText("10");
-  form().LoadData->click();
-  ASSERT_TRUE(model().computing);
-  dialogs.saveChangesAnswer = Dialogs::Answer::No;
-  EXPECT_TRUE(form().close());
-  EXPECT_FALSE(model().computing);
-  EXPECT_FALSE(program->engines.dirichletPolyhedron03.Running());
-  EXPECT_EQ(dialogs.saveChangesAsked, 1);
-  // the workers' queued reports find nothing left to do
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(model().computing);
+// Dirichlet input whose deep words take long: 16 signed permutation matrices
+// of R^3; at word length 10 a worker's first stop test comes only after
+// 1 + 16 + ... + 16^6 words.
+void TypeSixteenSignedPermutations(TMainForm& form, const QString& wordLength) {
+  form.Dirichlet3->trigger();
+  QString generators;
+  const auto all = SignedPermutations<3>();
+  for (std::size_t k = 0; k < 16; ++k) {
+    QStringList rows;
+    for (const auto& row : all[k])
+      rows << QString("{%1,%2,%3}").arg(row[0].get_si()).arg(row[1].get_si()).arg(row[2].get_si());
+    generators += "{" + rows.join(",") + "}\n";
+  }
+  form.GenMatrixEditor->setPlainText(generators);
+  form.QFormEdit->setPlainText("{{1,0,0},{0,1,0},{0,0,1}}");
+  form.PointQEdit->setPlainText("{5,3,1}");
+  form.wrdLenEdit->setText(wordLength);
+}
+
+TEST_F(Gui, ClosingWhileDirichletWorkersRunAsksFirst) {
+  // answer, word length, the window closes
+  const struct {
+    Dialogs::Answer answer;
+    const char* wordLength;
+    bool closes;
+  } cases[] = {{Dialogs::Answer::Cancel, "3", false}, {Dialogs::Answer::No, "10", true},
+               {Dialogs::Answer::Yes, "10", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    program.reset();
+    program = std::make_unique<Application>(&dialogs);
+    dialogs.saveChangesAsked = 0;
+    dialogs.saveChangesAnswer = c.answer;
+    dialogs.saveAnswers = {};
+    dialogs.saveAnswers.push(Path("closing"));
+    bool askedWhileComputing = false;
+    dialogs.whileAsking = [&] { askedWhileComputing = model().computing; };
+    TypeSixteenSignedPermutations(form(), c.wordLength);
+    form().LoadData->click();
+    ASSERT_TRUE(model().computing);
+    EXPECT_EQ(form().close(), c.closes);
+    EXPECT_TRUE(askedWhileComputing);
+    EXPECT_EQ(dialogs.saveChangesAsked, 1);
+    if (!c.closes) {
+      // Cancel: the computation runs on to its report
+      EXPECT_TRUE(model().computing);
+      ASSERT_TRUE(WaitFor([&] { return !model().computing; }));
+      EXPECT_TRUE(Report().contains("1. ARRAY OF FACETS:"));
+      EXPECT_EQ(form().LoadData->text(), "Compute");
+      continue;
+    }
+    // Closed without waiting for the deep words: no worker got far.
+    EXPECT_FALSE(model().computing);
+    const auto& driver = program->engines.dirichletPolyhedron02;
+    EXPECT_FALSE(driver.Running());
+    for (const auto& slot : driver.threadSlots) EXPECT_LT(slot.wordsDone, 16 * 16 * 16 * 16 * 16);
+    EXPECT_EQ(fs::exists(Path("closing.g!s")), c.answer == Dialogs::Answer::Yes);
+    // the workers' queued reports find nothing left to do
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model().computing);
+  }
 }
 
 TEST_F(Gui, ClosedWindowsComeBackFromTheMenus) {

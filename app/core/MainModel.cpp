@@ -367,7 +367,6 @@ void MainModel::OpenProject(const std::string& path) {
 }
 
 bool MainModel::SaveProject(const std::string& path, bool saveAs) {
-  if (computing) return false;
   const std::string target = saveAs ? FinalFileName(path, kProjectExtension) : path;
   std::string error;
   if (!SaveTextFile(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
@@ -386,6 +385,6 @@ bool MainModel::SaveProject(const std::string& path, bool saveAs) {
 }
 
 bool MainModel::SaveToCurrentFile() {
-  if (computing || fileName.empty()) return false;
+  if (fileName.empty()) return false;
   return SaveProject(FinalFileName(fileName, kProjectExtension), false);
 }

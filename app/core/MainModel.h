@@ -122,11 +122,14 @@ class MainModel : public EngineHost {
   // Opens a project file; on any error says why and changes nothing.
   void OpenProject(const std::string& path);
   // Writes the project file at path (the Save As rule for its extension when
-  // saveAs); false with a message when it failed.
+  // saveAs); false with a message when it failed. Also while computing: the
+  // input texts are not the computation's, and closing saves before it stops
+  // a computation (the menu commands themselves do nothing then).
   bool SaveProject(const std::string& path, bool saveAs);
   // Save: to fileName; false when there is no file name yet (ask for one).
   bool SaveToCurrentFile();
-  // Program exit while computing: stop the Dirichlet workers and wait.
+  // Program exit while computing: the Dirichlet workers end at their next
+  // word and are waited for; the computation reports nothing.
   void StopAndWaitForWorkers();
   // The picture box's size: boxRect, and pictureCopy opaque black at that size.
   void SetPictureSize(int32_t width, int32_t height);

@@ -612,15 +612,23 @@ void TMainForm::OnOpenFile() {
 
 void TMainForm::OnSaveFile() {
   if (model_->computing) return;
+  SaveInput();
+}
+
+void TMainForm::OnSaveAs() {
+  if (model_->computing) return;
+  SaveInputAs();
+}
+
+void TMainForm::SaveInput() {
   if (model_->fileName.empty()) {
-    OnSaveAs();
+    SaveInputAs();
     return;
   }
   model_->SaveToCurrentFile();
 }
 
-void TMainForm::OnSaveAs() {
-  if (model_->computing) return;
+void TMainForm::SaveInputAs() {
   const auto path = dialogs_.AskSaveTarget(this, kProjectFileKind);
   if (!path) return;
   model_->SaveProject(*path, true);
@@ -635,7 +643,8 @@ bool TMainForm::MainFormCloseQuery() {
   if (model_->saved) return true;
   switch (dialogs_.AskSaveChanges(this)) {
     case Dialogs::Answer::Yes:
-      OnSaveFile();
+      // the question comes before any running computation is stopped
+      SaveInput();
       return model_->saved;
     case Dialogs::Answer::No: return true;
     case Dialogs::Answer::Cancel: return false;
@@ -644,23 +653,26 @@ bool TMainForm::MainFormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (model_->computing) {
-    if (model_->inputKind == kDirichlet) {
-      // the workers write into the driver: stop them and wait before anything goes
-      model_->StopAndWaitForWorkers();
-    } else {
-      // the cone runs inside the Compute handler further up the stack: let it
-      // stop at its next event point, then close
-      model_->stopPressed = true;
-      closeAfterComputation_ = true;
-      event->ignore();
-      return;
-    }
+  event->ignore();
+  // Asked first, so that Cancel leaves a running computation to end with its
+  // report; the computation may even end while the question is open.
+  if (!closeConfirmed_) {
+    if (askingToClose_) return;
+    askingToClose_ = true;
+    bool canClose = false;
+    Guarded([&] { canClose = MainFormCloseQuery(); });
+    askingToClose_ = false;
+    if (!canClose) return;
+    closeConfirmed_ = true;
   }
-  bool canClose = false;
-  Guarded([&] { canClose = MainFormCloseQuery(); });
-  if (!canClose) {
-    event->ignore();
+  // The workers write into the driver: they end at their next word and are
+  // waited for before anything goes.
+  model_->StopAndWaitForWorkers();
+  if (model_->computing) {
+    // a cone runs inside the Compute handler further up the stack: let it stop
+    // at its next event point, then close without asking again
+    model_->stopPressed = true;
+    closeAfterComputation_ = true;
     return;
   }
   event->accept();

@@ -184,6 +184,10 @@ class TMainForm : public QMainWindow, public MainView {
   void ResizeMainForm(int h);
   QPlainTextEdit* EditorWidget(Editor editor) const;
   void WatchEditor(QPlainTextEdit* widget, Editor editor);
+  // Save and Save As without the menu's refusal while computing (closing
+  // saves before it stops a computation).
+  void SaveInput();
+  void SaveInputAs();
   // Runs a handler so that nothing it throws leaves the event loop's hands.
   template <class F>
   void Guarded(F&& handler);
@@ -197,5 +201,7 @@ class TMainForm : public QMainWindow, public MainView {
   MainLayout layout_;
   bool showingModelText_ = false;  // an editor is being filled from the model
   bool closeAfterComputation_ = false;
+  bool askingToClose_ = false;   // the save-changes question is open
+  bool closeConfirmed_ = false;  // answered: the next close asks no more
   bool closing_ = false;
 };
