@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
@@ -616,6 +617,106 @@ TEST_F(Gui, ConjugatingMatrixFieldTellsWhetherItWasUsed) {
     ComputeAndWait();
     EXPECT_EQ(form().ConjEdit->toPlainText(), c.shown);
     EXPECT_EQ(model().texts.conj, c.shown.toStdString());
+  }
+}
+
+// A mouse event sent straight to a widget: what the user's hand does.
+void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, keys);
+  QApplication::sendEvent(widget, &event);
+}
+
+// Lets the event loop run, timers included, for a while.
+void RunEvents(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(Gui, TheMouseTurnsAndReadsThePicture) {
+  Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
+  ComputeAndWait();
+  PictureBox* box = form().picture();
+  const QImage clean = box->buffer().copy();
+  ASSERT_EQ(model().pictureCopy, clean);
+
+  // a right drag turns the picture on every move; the release keeps it as the clean picture
+  Mouse(box, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+  Mouse(box, QEvent::MouseMove, {130, 110}, Qt::NoButton, Qt::RightButton);
+  EXPECT_NE(box->buffer(), clean);
+  EXPECT_EQ(model().pictureCopy, clean);
+  Mouse(box, QEvent::MouseButtonRelease, {130, 110}, Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(model().pictureCopy, box->buffer());
+  // Shift zooms in
+  const double scale = model().renderSurface.screenMatrix[1][1];
+  Mouse(box, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+  Mouse(box, QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::RightButton, Qt::ShiftModifier);
+  Mouse(box, QEvent::MouseButtonRelease, {100, 50}, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_NEAR(model().renderSurface.screenMatrix[1][1], scale * 1.1, 1e-9 * scale);
+
+  // hovering a vertex names it and marks it in white on the screen only
+  const Element03Array& rays = *model().result03.rays;
+  const int side = form().layout().thePaintBox.width;
+  for (int32_t v = 0; v <= rays.high; ++v) {
+    PixelPoint p;
+    if (!model().renderSurface.ProjectToPixel(model().picture.vertList[v], p)) continue;
+    if (p.x < 0 || p.y < 0 || p.x >= side || p.y >= side || model().renderSurface.Cell(p.x, p.y).facet < 0) continue;
+    Mouse(box, QEvent::MouseMove, {p.x, p.y}, Qt::NoButton, Qt::NoButton);
+    if (model().hiVertex != v) continue;  // another corner nearer on screen
+    EXPECT_EQ(Status().toStdString(), VertexStatusText(v, rays));
+    EXPECT_EQ(box->mark().kind, PictureMark::Kind::Disc);
+    EXPECT_EQ(box->grab().toImage().pixel(p.x, p.y), 0xFFFFFFFFu);
+    EXPECT_NE(box->buffer().pixel(p.x, p.y), 0xFFFFFFFFu);
+    EXPECT_EQ(box->buffer(), model().pictureCopy);
+    break;
+  }
+  EXPECT_GE(model().hiVertex, 0);
+  // a menu's status tip leaves the text alone
+  const QString named = Status();
+  form().Open1->setStatusTip("a tip");
+  form().Open1->showStatusText(form().menuBar());
+  EXPECT_EQ(Status(), named);
+  // the background removes the mark
+  Mouse(box, QEvent::MouseMove, {0, 0}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(box->mark().kind, PictureMark::Kind::None);
+}
+
+TEST_F(Gui, CursorsAndButtonsChangeOnlyADrawnPicture) {
+  Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
+  ComputeAndWait();
+  PictureBox* box = form().picture();
+  const QColor grey(0x80, 0x80, 0x80);
+  auto markAt = [&](QWidget* cursor, int x) { return cursor->grab().toImage().pixelColor(x, 7) == grey; };
+  EXPECT_TRUE(markAt(form().xScMeter, 98));
+  EXPECT_TRUE(markAt(form().SpeedCursor, 15));
+
+  for (const bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "cleared" : "drawn");
+    if (cleared) {
+      QKeyEvent ctrlR(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+      QApplication::sendEvent(form().ConstraintsEditor1, &ctrlR);
+    } else {
+      ComputeAndWait();
+    }
+    const QImage before = box->buffer().copy();
+    // hold "-" of the first axis for a few ticks
+    Mouse(form().M1, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(form().Timer1->isActive());
+    RunEvents(300);
+    Mouse(form().M1, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(form().Timer1->isActive());
+    EXPECT_EQ(box->buffer() != before, !cleared);
+    EXPECT_EQ(model().pictureCopy, box->buffer());
+    // drag the y scale's mark
+    const QImage turned = box->buffer().copy();
+    Mouse(form().yScMeter, QEvent::MouseButtonPress, {100, 7}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(form().yScMeter, QEvent::MouseMove, {150, 7}, Qt::NoButton, Qt::LeftButton);
+    Mouse(form().yScMeter, QEvent::MouseButtonRelease, {150, 7}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(box->buffer() != turned, !cleared);
+    EXPECT_EQ(markAt(form().yScMeter, 150), !cleared);
+    EXPECT_EQ(markAt(form().yScMeter, 98), cleared);
   }
 }
 

@@ -17,6 +17,8 @@ constexpr Color32 kOpaqueBlack = 0xFF000000;
 MainModel::MainModel(MainView& view, Engines& engines) : view_(view), engines_(engines) {
   engines_.SetHost(this);
   exactCutForm = {1, 0, 0, 0};
+  ResetScales();
+  speedCursorPos = FromSpeedToCursorPos(picture.speed);
 }
 
 MainModel::~MainModel() {
@@ -95,6 +97,8 @@ bool MainModel::ReadDataDirichlet() {
 }
 
 void MainModel::InitWatch() {
+  // a held cut-form button turns no picture of a result that is going away
+  StopCutFormTimer();
   polytopeDrawn = false;
   stopPressed = false;
   computeButton = ComputeButton::Stop;
@@ -231,6 +235,7 @@ bool MainModel::DrawPolytope() {
     view_.Inform(error, true);
     return true;
   }
+  mark = {};
   view_.ShowPicture();
   return true;
 }
@@ -248,7 +253,9 @@ void MainModel::SetDrawCube(bool on) {
   renderSurface.Redraw(error);
   if (renderSurface.drawCube) renderSurface.DrawCube();
   if (graphDrawable) view_.SetGraphData();
-  if (error.empty()) view_.ShowPicture();
+  if (!error.empty()) return;
+  mark = {};
+  view_.ShowPicture();
 }
 
 void MainModel::FillReport() {
@@ -346,10 +353,11 @@ void MainModel::OpenProject(const std::string& path) {
   inputKind = read.input.inputKind;
   if (read.setsCoordHigh) coordHigh = read.input.coordHigh;
   view_.SetCaption(fileName);
-  if (polytopeDrawn) {
-    view_.ClearPicture();
-    polytopeDrawn = false;
-  }
+  StopCutFormTimer();
+  if (polytopeDrawn) OnPictureCleared();
+  // the scales start again from 1.0 with the next computation
+  ResetScales();
+  view_.CursorsChanged();
   if (graphDrawn) {
     view_.ClearGraph();
     graphDrawn = false;
