@@ -11,9 +11,7 @@
 #include <thread>
 
 #include "ExactBuilders.h"
-#include "GuiQueue.h"
-#include "WorkerCount.h"
-#include "MainModel.h"
+#include "ModelFixture.h"
 #include "ProjectFile.h"
 
 // Allocations can be made to fail as in a full memory: while countdown is
@@ -48,81 +46,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingView : public MainView {
- public:
-  explicit RecordingView(GuiQueue& gui) : gui_(gui) {}
-  void Inform(const std::string& message, bool beep) override { messages.push_back({message, beep}); }
-  std::string StatusText() const override { return messages.empty() ? "" : messages.back().text; }
-  void EditorTextChanged(Editor editor) override { changedEditors.push_back(editor); }
-  void ComputeButtonChanged() override {}
-  void UpdateMeter(double value) override { meter.push_back(value); }
-  void ProcessPendingEvents() override {
-    gui_.PumpAll();
-    if (onEvents) onEvents();
-  }
-  void SetDataText(const std::string& text) override { dataText = text; }
-  void ShowDataWindow() override { ++dataWindowShown; }
-  void AdjustWindow() override { ++adjusted; }
-  void SetCaption(const std::string& text) override { caption = text; }
-  void ShowSeeDataWindow() override { ++seeDataWindow; }
-  void DrawPictureText(int x, int y, const std::string& text) override { pictureTexts.push_back({x, y, text}); }
-  void ClearPicture() override { ++pictureCleared; }
-  void ShowPicture() override { ++picturesShown; }
-  void SetGraphData() override { ++graphsDrawn; }
-  void DrawUselessGraphNotice() override { ++graphNotices; }
-  void ClearGraph() override { ++graphCleared; }
-
-  struct Message {
-    std::string text;
-    bool beep;
-    bool operator==(const Message&) const = default;
-  };
-  struct PictureText {
-    int x, y;
-    std::string text;
-  };
-  std::vector<Message> messages;
-  std::vector<Editor> changedEditors;
-  std::vector<double> meter;
-  std::vector<PictureText> pictureTexts;
-  std::string dataText, caption;
-  int dataWindowShown = 0, adjusted = 0, seeDataWindow = 0, pictureCleared = 0, picturesShown = 0;
-  int graphsDrawn = 0, graphNotices = 0, graphCleared = 0;
-  std::function<void()> onEvents;
-
- private:
-  GuiQueue& gui_;
-};
-
-
-class MainModelTest : public testing::Test {
- protected:
-  MainModelTest() : engines(gui.Poster()), view(gui), model(view, engines) { model.SetPictureSize(160, 160); }
-
-  void Compute() {
-    model.ComputeAndDraw();
-    ASSERT_TRUE(gui.PumpUntil([&] { return !model.computing; }));
-  }
-  bool Said(const std::string& text, bool beep) const {
-    return std::find(view.messages.begin(), view.messages.end(), RecordingView::Message{text, beep}) !=
-           view.messages.end();
-  }
-
-  WorkerCount workers{3};
-  GuiQueue gui;
-  Engines engines;
-  RecordingView view;
-  MainModel model;
-};
-
-const char* kCube = "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}";
-
-// Rays of a simplex with one vertex at the origin and three 10^400 away.
-std::string FarSimplexRays() {
-  const std::string b = "1" + std::string(400, '0');
-  return "{1,0,0,0} {1," + b + ",0,0} {1,0," + b + ",0} {1,0,0," + b + "}";
-}
 
 TEST_F(MainModelTest, ThreeCoordinatesGoToTheDataWindow) {
   model.OnInputClass(kHyperplanes, 2);

@@ -5,25 +5,11 @@
 
 #include <cmath>
 
+#include "ElementBuilders.h"
 #include "ExactBuilders.h"
 #include "PictureData.h"
 
 namespace {
-
-Element03 MakeElement(const BigVect<4>& vect, const VectInt& incList = {}, bool extreme = true) {
-  Element03 e;
-  e.vect = vect;
-  e.incList = incList;
-  e.isExtreme = extreme;
-  return e;
-}
-
-Element03Array MakeArray(std::vector<Element03> elements) {
-  Element03Array a;
-  a.high = static_cast<int32_t>(elements.size()) - 1;
-  a.items = std::move(elements);
-  return a;
-}
 
 void ExpectNear(const Vector03& got, const Vector03& want, double tolerance = 1e-12) {
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], tolerance) << "coordinate " << k;

@@ -345,6 +345,145 @@ TEST(RenderSurface, VertexVisibilityAgainstTheDrawnSurface) {
 }
 
 // ---------------------------------------------------------------------------
+// The mouse
+
+// The pixel of a world point (1, p) as a Double pair.
+std::array<double, 2> Screen(const TRenderSurface& s, const Vector3& p) {
+  double sx, sy, depth;
+  s.ProjectVertex({1, p[0], p[1], p[2]}, sx, sy, depth);
+  return {sx, sy};
+}
+
+void ExpectSameMatrix(const Matrix4& got, const Matrix4& want, double tolerance) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[r][c], want[r][c], tolerance) << "entry " << r << ", " << c;
+}
+
+TEST(RenderSurfaceMouse, ShiftZoomsWithinItsLimits) {
+  const struct {
+    int fromY, toY;
+    double scale, factor;
+  } cases[] = {
+      {300, 250, 50, 1.1},      {250, 300, 50, 0.9},
+      {250, 300, 1, 1},         {250, 300, 0.5, 1},   // never smaller once at most 1
+      {300, 250, 1, 1.1},       {300, 250, 0.5, 1.1},
+      {300, 250, 10000, 1},     {300, 250, 20000, 1},  // never larger once at least 10000
+      {250, 300, 10000, 0.9},   {0, 499, 50, 0.002},
+      {0, 500, 50, 1},          {0, 900, 50, 1},  // a factor of 0 or less is no step
+  };
+  for (const auto& c : cases) {
+    Scene scene(100, 100);
+    auto& [t, image, s, error] = scene;
+    s.screenMatrix[1][1] = s.screenMatrix[2][2] = c.scale;
+    const Matrix4 view = s.viewMatrix;
+    const Vector3 eye = s.eyePos;
+    s.MouseDrag(error, {300, c.fromY}, {300, c.toY}, {.shift = true, .right = true});
+    EXPECT_EQ(error, "");
+    EXPECT_NEAR(s.screenMatrix[1][1], c.scale * c.factor, 1e-9 * c.scale) << c.fromY << " -> " << c.toY;
+    EXPECT_EQ(s.screenMatrix[2][2], s.screenMatrix[1][1]);
+    EXPECT_EQ(s.screenMatrix[1][3], 50);  // the viewport centre stays
+    EXPECT_EQ(s.screenMatrix[2][3], 50);
+    EXPECT_EQ(s.viewMatrix, view);
+    EXPECT_EQ(s.eyePos, eye);
+    EXPECT_EQ(s.worldToScreen, MultiplyMatrices4(s.screenMatrix, s.viewMatrix));
+  }
+}
+
+TEST(RenderSurfaceMouse, CtrlMovesThePictureWithThePointer) {
+  Scene scene(100, 100);
+  auto& [t, image, s, error] = scene;
+  const QImage before = image.copy();
+  const Vector3 centre{s.boxCentre[1], s.boxCentre[2], s.boxCentre[3]};
+  const Vector3 eye = s.eyePos, light = s.lightPos, right = s.Axis(1), up = s.Axis(2);
+  const double step = s.distance / s.screenMatrix[1][1];  // world units per pixel
+  s.MouseDrag(error, {50, 50}, {53, 46}, {.ctrl = true, .right = true});
+  EXPECT_EQ(error, "");
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(s.eyePos[i], eye[i] - 3 * step * right[i] + 4 * step * up[i], 1e-12);
+  EXPECT_EQ(s.lightPos, light);
+  EXPECT_EQ(s.Axis(1), right);
+  // the box centre, at the depth where a pixel is step units, follows the pointer
+  const auto moved = Screen(s, centre);
+  EXPECT_NEAR(moved[0], 53, 1e-9);
+  EXPECT_NEAR(moved[1], 46, 1e-9);
+  // the camera's translation column agrees with the eye
+  for (int r = 1; r <= 3; ++r) EXPECT_NEAR(s.viewMatrix[r][0], -DotProduct3(s.Axis(r), s.eyePos), 1e-12);
+  EXPECT_NE(image, before);
+  EXPECT_TRUE(s.ready);
+}
+
+TEST(RenderSurfaceMouse, TheTrackballTurnsThePictureWithThePointer) {
+  Scene scene(100, 100);
+  auto& [t, image, s, error] = scene;
+  const Vector3 centre{s.boxCentre[1], s.boxCentre[2], s.boxCentre[3]};
+  const Vector3 light = s.lightPos;
+  // the same pixel twice: the identity
+  const Matrix4 first = s.viewMatrix;
+  EXPECT_TRUE(s.TrackballRotate({30, 40}, {30, 40}));
+  ExpectSameMatrix(s.viewMatrix, first, 1e-12);
+  const Matrix4 camera = s.viewMatrix;
+  // two opposite points of the equator: no rotation, the camera stays, the picture is drawn all the same
+  const QImage before = image.copy();
+  EXPECT_FALSE(s.TrackballRotate({100, 50}, {0, 50}));
+  EXPECT_EQ(s.viewMatrix, camera);
+  image.fill(0);
+  s.MouseDrag(error, {100, 50}, {0, 50}, {.right = true});
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(image, before);
+  EXPECT_EQ(s.lightPos, light);
+
+  // A point between the box centre and the eye, under the viewport centre,
+  // moves right with a drag to the right.
+  const Vector3 view = s.Axis(3);
+  Vector3 front;
+  for (int i = 0; i < 3; ++i) front[i] = centre[i] - 0.5 * s.distance * view[i];
+  ASSERT_NEAR(Screen(s, front)[0], 50, 1e-9);
+  s.MouseDrag(error, {50, 50}, {60, 50}, {.right = true});
+  EXPECT_EQ(error, "");
+  EXPECT_NE(image, before);
+  const auto turned = Screen(s, front);
+  EXPECT_GT(turned[0], 55);
+  EXPECT_NEAR(turned[1], 50, 1e-9);
+  // still an orthonormal camera four diagonals from the centre, which stays
+  // under the viewport centre, with the light beside the eye
+  const Vector3 r = s.Axis(1), u = s.Axis(2), v = s.Axis(3);
+  EXPECT_NEAR(DotProduct3(r, u), 0, 1e-12);
+  EXPECT_NEAR(DotProduct3(u, v), 0, 1e-12);
+  EXPECT_NEAR(Norm3(r), 1, 1e-12);
+  EXPECT_NEAR(r[1] * u[2] - r[2] * u[1], v[0], 1e-12);
+  EXPECT_NEAR(Norm3({s.eyePos[0] - centre[0], s.eyePos[1] - centre[1], s.eyePos[2] - centre[2]}), s.distance, 1e-9);
+  const auto middle = Screen(s, centre);
+  EXPECT_NEAR(middle[0], 50, 1e-9);
+  EXPECT_NEAR(middle[1], 50, 1e-9);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(s.lightPos[i], s.eyePos[i] - (r[i] + u[i]) * s.distance, 1e-12);
+}
+
+TEST(RenderSurfaceMouse, NothingMovesOrIsPickedUnlessReady) {
+  Scene scene(100, 100);
+  auto& [t, image, s, error] = scene;
+  // the centre of the facet x = 0, which the eye sees
+  PixelPoint p;
+  ASSERT_TRUE(s.ProjectToPixel({1, 0, 1.0 / 3, 1.0 / 3}, p));
+  double depth = -1;
+  const pixelData cell = s.Cell(p.x, p.y);
+  EXPECT_EQ(cell.facet, 0);
+  EXPECT_EQ(s.PickFacet(p, depth), 0);
+  EXPECT_EQ(depth, cell.depth);
+  EXPECT_EQ(s.PickFacet({0, 0}, depth), -1);  // background
+  for (PixelPoint outside : {PixelPoint{100, 50}, PixelPoint{50, 100}, PixelPoint{-1, 50}, PixelPoint{50, -1}})
+    EXPECT_EQ(s.PickFacet(outside, depth), -1) << outside.x << ", " << outside.y;
+
+  s.ready = false;
+  EXPECT_EQ(s.PickFacet(p, depth), -1);
+  const Matrix4 camera = s.worldToScreen;
+  image.fill(kBlack);
+  s.MouseDrag(error, {50, 50}, {60, 70}, {.right = true});
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(s.worldToScreen, camera);
+  EXPECT_FALSE(s.ready);
+  EXPECT_EQ(Pixel(image, p.x, p.y), kBlack);
+}
+
+// ---------------------------------------------------------------------------
 // Scan conversion
 
 TEST(Rasteriser, RowsAndSpansOfARightTriangle) {

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <set>
 
 #include "Application.h"
+#include "ExactBuilders.h"
 #include "FYesNotCancel.h"
 
 namespace {
@@ -37,6 +39,7 @@ class ScriptedDialogs : public Dialogs {
   }
   Answer AskSaveChanges(QWidget*) override {
     ++saveChangesAsked;
+    if (whileAsking) whileAsking();
     return saveChangesAnswer;
   }
   std::queue<std::optional<std::string>> openAnswers, saveAnswers;
@@ -45,6 +48,7 @@ class ScriptedDialogs : public Dialogs {
   std::function<void()> onSaveAsked;  // while the save dialog is open
   Answer saveChangesAnswer = Answer::Cancel;
   int saveChangesAsked = 0;
+  std::function<void()> whileAsking;  // runs while the question is open
 
  private:
   static std::optional<std::string> Next(std::queue<std::optional<std::string>>& answers) {
@@ -573,34 +577,102 @@ TEST_F(Gui, NoAnswerClosesWithoutSaving) {
   EXPECT_EQ(dialogs.saveChangesAsked, 1);
 }
 
-TEST_F(Gui, ClosingWhileAConeComputesStopsItFirst) {
+TEST_F(Gui, ClosingWhileAConeComputesAsksFirst) {
   QString many;
   for (int i = 0; i < 4000; ++i)
     many += QString("{%1,%2,%3,%4}\n").arg(60 + i % 7).arg(i % 13 - 6).arg(i % 11 - 5).arg(i % 5 - 2);
-  Type(form().ConstraintsEditor1, many);
-  dialogs.saveChangesAnswer = Dialogs::Answer::No;
-  bool closedWhileComputing = true;
-  QTimer::singleShot(0, &form(), [&] { closedWhileComputing = form().close(); });
-  form().LoadData->click();
-  EXPECT_FALSE(closedWhileComputing);  // not while the engine runs
-  EXPECT_EQ(Status(), "Terminated by user");
-  ASSERT_TRUE(WaitFor([&] { return dialogs.saveChangesAsked == 1; }));
+  for (const auto answer : {Dialogs::Answer::Cancel, Dialogs::Answer::No}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    program.reset();
+    program = std::make_unique<Application>(&dialogs);
+    dialogs.saveChangesAsked = 0;
+    dialogs.saveChangesAnswer = answer;
+    bool askedWhileComputing = false;
+    dialogs.whileAsking = [&] { askedWhileComputing = model().computing; };
+    Type(form().ConstraintsEditor1, many);
+    program->data.show();
+    bool closedWhileComputing = true;
+    // runs at the engine's first event point
+    QTimer::singleShot(0, &form(), [&] { closedWhileComputing = form().close(); });
+    form().LoadData->click();
+    EXPECT_TRUE(askedWhileComputing);
+    EXPECT_FALSE(closedWhileComputing);  // not while the engine runs
+    EXPECT_FALSE(model().computing);
+    if (answer == Dialogs::Answer::Cancel) {
+      // the computation ran on to its report, and the program goes on
+      EXPECT_TRUE(Report().startsWith("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT"));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(program->data.isVisible());
+    } else {
+      // stopped, then closed without asking again
+      EXPECT_EQ(Status(), "Terminated by user");
+      EXPECT_TRUE(WaitFor([&] { return !program->data.isVisible(); }));
+    }
+    EXPECT_EQ(dialogs.saveChangesAsked, 1);
+  }
 }
 
-TEST_F(Gui, ClosingWhileDirichletWorkersRunStopsAndWaitsForThem) {
-  form().Dirichlet4->trigger();
-  TypeHyperbolicSimplex();
-  form().wrdLenEdit->setText("10");
-  form().LoadData->click();
-  ASSERT_TRUE(model().computing);
-  dialogs.saveChangesAnswer = Dialogs::Answer::No;
-  EXPECT_TRUE(form().close());
-  EXPECT_FALSE(model().computing);
-  EXPECT_FALSE(program->engines.dirichletPolyhedron03.Running());
-  EXPECT_EQ(dialogs.saveChangesAsked, 1);
-  // the workers' queued reports find nothing left to do
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(model().computing);
+// Dirichlet input whose deep words take long: 16 signed permutation matrices
+// of R^3; at word length 10 a worker's first stop test comes only after
+// 1 + 16 + ... + 16^6 words.
+void TypeSixteenSignedPermutations(TMainForm& form, const QString& wordLength) {
+  form.Dirichlet3->trigger();
+  QString generators;
+  const auto all = SignedPermutations<3>();
+  for (std::size_t k = 0; k < 16; ++k) {
+    QStringList rows;
+    for (const auto& row : all[k])
+      rows << QString("{%1,%2,%3}").arg(row[0].get_si()).arg(row[1].get_si()).arg(row[2].get_si());
+    generators += "{" + rows.join(",") + "}\n";
+  }
+  form.GenMatrixEditor->setPlainText(generators);
+  form.QFormEdit->setPlainText("{{1,0,0},{0,1,0},{0,0,1}}");
+  form.PointQEdit->setPlainText("{5,3,1}");
+  form.wrdLenEdit->setText(wordLength);
+}
+
+TEST_F(Gui, ClosingWhileDirichletWorkersRunAsksFirst) {
+  // answer, word length, the window closes
+  const struct {
+    Dialogs::Answer answer;
+    const char* wordLength;
+    bool closes;
+  } cases[] = {{Dialogs::Answer::Cancel, "3", false}, {Dialogs::Answer::No, "10", true},
+               {Dialogs::Answer::Yes, "10", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    program.reset();
+    program = std::make_unique<Application>(&dialogs);
+    dialogs.saveChangesAsked = 0;
+    dialogs.saveChangesAnswer = c.answer;
+    dialogs.saveAnswers = {};
+    dialogs.saveAnswers.push(Path("closing"));
+    bool askedWhileComputing = false;
+    dialogs.whileAsking = [&] { askedWhileComputing = model().computing; };
+    TypeSixteenSignedPermutations(form(), c.wordLength);
+    form().LoadData->click();
+    ASSERT_TRUE(model().computing);
+    EXPECT_EQ(form().close(), c.closes);
+    EXPECT_TRUE(askedWhileComputing);
+    EXPECT_EQ(dialogs.saveChangesAsked, 1);
+    if (!c.closes) {
+      // Cancel: the computation runs on to its report
+      EXPECT_TRUE(model().computing);
+      ASSERT_TRUE(WaitFor([&] { return !model().computing; }));
+      EXPECT_TRUE(Report().contains("1. ARRAY OF FACETS:"));
+      EXPECT_EQ(form().LoadData->text(), "Compute");
+      continue;
+    }
+    // Closed without waiting for the deep words: no worker got far.
+    EXPECT_FALSE(model().computing);
+    const auto& driver = program->engines.dirichletPolyhedron02;
+    EXPECT_FALSE(driver.Running());
+    for (const auto& slot : driver.threadSlots) EXPECT_LT(slot.wordsDone, 16 * 16 * 16 * 16 * 16);
+    EXPECT_EQ(fs::exists(Path("closing.g!s")), c.answer == Dialogs::Answer::Yes);
+    // the workers' queued reports find nothing left to do
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model().computing);
+  }
 }
 
 TEST_F(Gui, ClosedWindowsComeBackFromTheMenus) {
@@ -743,6 +815,106 @@ TEST_F(Gui, ConjugatingMatrixFieldTellsWhetherItWasUsed) {
     ComputeAndWait();
     EXPECT_EQ(form().ConjEdit->toPlainText(), c.shown);
     EXPECT_EQ(model().texts.conj, c.shown.toStdString());
+  }
+}
+
+// A mouse event sent straight to a widget: what the user's hand does.
+void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, keys);
+  QApplication::sendEvent(widget, &event);
+}
+
+// Lets the event loop run, timers included, for a while.
+void RunEvents(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(Gui, TheMouseTurnsAndReadsThePicture) {
+  Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
+  ComputeAndWait();
+  PictureBox* box = form().picture();
+  const QImage clean = box->buffer().copy();
+  ASSERT_EQ(model().pictureCopy, clean);
+
+  // a right drag turns the picture on every move; the release keeps it as the clean picture
+  Mouse(box, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+  Mouse(box, QEvent::MouseMove, {130, 110}, Qt::NoButton, Qt::RightButton);
+  EXPECT_NE(box->buffer(), clean);
+  EXPECT_EQ(model().pictureCopy, clean);
+  Mouse(box, QEvent::MouseButtonRelease, {130, 110}, Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(model().pictureCopy, box->buffer());
+  // Shift zooms in
+  const double scale = model().renderSurface.screenMatrix[1][1];
+  Mouse(box, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+  Mouse(box, QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::RightButton, Qt::ShiftModifier);
+  Mouse(box, QEvent::MouseButtonRelease, {100, 50}, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_NEAR(model().renderSurface.screenMatrix[1][1], scale * 1.1, 1e-9 * scale);
+
+  // hovering a vertex names it and marks it in white on the screen only
+  const Element03Array& rays = *model().result03.rays;
+  const int side = form().layout().thePaintBox.width;
+  for (int32_t v = 0; v <= rays.high; ++v) {
+    PixelPoint p;
+    if (!model().renderSurface.ProjectToPixel(model().picture.vertList[v], p)) continue;
+    if (p.x < 0 || p.y < 0 || p.x >= side || p.y >= side || model().renderSurface.Cell(p.x, p.y).facet < 0) continue;
+    Mouse(box, QEvent::MouseMove, {p.x, p.y}, Qt::NoButton, Qt::NoButton);
+    if (model().hiVertex != v) continue;  // another corner nearer on screen
+    EXPECT_EQ(Status().toStdString(), VertexStatusText(v, rays));
+    EXPECT_EQ(box->mark().kind, PictureMark::Kind::Disc);
+    EXPECT_EQ(box->grab().toImage().pixel(p.x, p.y), 0xFFFFFFFFu);
+    EXPECT_NE(box->buffer().pixel(p.x, p.y), 0xFFFFFFFFu);
+    EXPECT_EQ(box->buffer(), model().pictureCopy);
+    break;
+  }
+  EXPECT_GE(model().hiVertex, 0);
+  // a menu's status tip leaves the text alone
+  const QString named = Status();
+  form().Open1->setStatusTip("a tip");
+  form().Open1->showStatusText(form().menuBar());
+  EXPECT_EQ(Status(), named);
+  // the background removes the mark
+  Mouse(box, QEvent::MouseMove, {0, 0}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(box->mark().kind, PictureMark::Kind::None);
+}
+
+TEST_F(Gui, CursorsAndButtonsChangeOnlyADrawnPicture) {
+  Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
+  ComputeAndWait();
+  PictureBox* box = form().picture();
+  const QColor grey(0x80, 0x80, 0x80);
+  auto markAt = [&](QWidget* cursor, int x) { return cursor->grab().toImage().pixelColor(x, 7) == grey; };
+  EXPECT_TRUE(markAt(form().xScMeter, 98));
+  EXPECT_TRUE(markAt(form().SpeedCursor, 15));
+
+  for (const bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "cleared" : "drawn");
+    if (cleared) {
+      QKeyEvent ctrlR(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+      QApplication::sendEvent(form().ConstraintsEditor1, &ctrlR);
+    } else {
+      ComputeAndWait();
+    }
+    const QImage before = box->buffer().copy();
+    // hold "-" of the first axis for a few ticks
+    Mouse(form().M1, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(form().Timer1->isActive());
+    RunEvents(300);
+    Mouse(form().M1, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(form().Timer1->isActive());
+    EXPECT_EQ(box->buffer() != before, !cleared);
+    EXPECT_EQ(model().pictureCopy, box->buffer());
+    // drag the y scale's mark
+    const QImage turned = box->buffer().copy();
+    Mouse(form().yScMeter, QEvent::MouseButtonPress, {100, 7}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(form().yScMeter, QEvent::MouseMove, {150, 7}, Qt::NoButton, Qt::LeftButton);
+    Mouse(form().yScMeter, QEvent::MouseButtonRelease, {150, 7}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(box->buffer() != turned, !cleared);
+    EXPECT_EQ(markAt(form().yScMeter, 150), !cleared);
+    EXPECT_EQ(markAt(form().yScMeter, 98), cleared);
   }
 }
 

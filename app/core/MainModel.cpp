@@ -18,6 +18,8 @@ constexpr Color32 kOpaqueBlack = 0xFF000000;
 MainModel::MainModel(MainView& view, Engines& engines) : view_(view), engines_(engines) {
   engines_.SetHost(this);
   exactCutForm = {1, 0, 0, 0};
+  ResetScales();
+  speedCursorPos = FromSpeedToCursorPos(picture.speed);
 }
 
 MainModel::~MainModel() {
@@ -96,6 +98,8 @@ bool MainModel::ReadDataDirichlet() {
 }
 
 void MainModel::InitWatch() {
+  // a held cut-form button turns no picture of a result that is going away
+  StopCutFormTimer();
   polytopeDrawn = false;
   stopPressed = false;
   computeButton = ComputeButton::Stop;
@@ -230,6 +234,7 @@ bool MainModel::DrawPolytope() {
     view_.Inform(error, true);
     return true;
   }
+  mark = {};
   view_.ShowPicture();
   return true;
 }
@@ -247,7 +252,9 @@ void MainModel::SetDrawCube(bool on) {
   renderSurface.Redraw(error);
   if (renderSurface.drawCube) renderSurface.DrawCube();
   RefreshGraph();
-  if (error.empty()) view_.ShowPicture();
+  if (!error.empty()) return;
+  mark = {};
+  view_.ShowPicture();
 }
 
 void MainModel::RefreshGraph() {
@@ -413,10 +420,11 @@ void MainModel::OpenProject(const std::string& path) {
   inputKind = read.input.inputKind;
   if (read.setsCoordHigh) coordHigh = read.input.coordHigh;
   view_.SetCaption(fileName);
-  if (polytopeDrawn) {
-    view_.ClearPicture();
-    polytopeDrawn = false;
-  }
+  StopCutFormTimer();
+  if (polytopeDrawn) OnPictureCleared();
+  // the scales start again from 1.0 with the next computation
+  ResetScales();
+  view_.CursorsChanged();
   if (graphDrawn) {
     view_.ClearGraph();
     graphDrawn = false;
@@ -426,7 +434,6 @@ void MainModel::OpenProject(const std::string& path) {
 }
 
 bool MainModel::SaveProject(const std::string& path, bool saveAs) {
-  if (computing) return false;
   const std::string target = saveAs ? FinalFileName(path, kProjectExtension) : path;
   std::string error;
   if (!SaveTextFile(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
@@ -445,6 +452,6 @@ bool MainModel::SaveProject(const std::string& path, bool saveAs) {
 }
 
 bool MainModel::SaveToCurrentFile() {
-  if (computing || fileName.empty()) return false;
+  if (fileName.empty()) return false;
   return SaveProject(FinalFileName(fileName, kProjectExtension), false);
 }

@@ -15,6 +15,7 @@
 #include "EngineHost.h"
 #include "GraphPage.h"
 #include "Parsing.h"
+#include "PictureControls.h"
 #include "PictureData.h"
 #include "PolyhedralCone.h"
 #include "RenderSurface.h"
@@ -68,6 +69,15 @@ class MainView {
   // The render surface drew a new picture into its target: the picture box
   // shows it, and model.pictureCopy keeps it as the clean picture.
   virtual void ShowPicture() = 0;
+  // The picture box's own buffer, which drags, the scale cursors and the
+  // cut-form buttons draw into (none in a view without a picture box).
+  virtual QImage* PictureBuffer() { return nullptr; }
+  // The picture box shows its buffer again, with model.mark over it.
+  virtual void RepaintPicture() {}
+  // The scale and speed cursors show model.cursorPos and model.speedCursorPos.
+  virtual void CursorsChanged() {}
+  // The timer of the cut-form buttons runs exactly while model.timerOn.
+  virtual void TimerChanged() {}
   // The edges-graph window: the graph of the current result (drawn from
   // model.CurrentGraphData()), its notice for a result it cannot draw, or blank.
   virtual void SetGraphData() = 0;
@@ -115,11 +125,14 @@ class MainModel : public EngineHost {
   // Opens a project file; on any error says why and changes nothing.
   void OpenProject(const std::string& path);
   // Writes the project file at path (the Save As rule for its extension when
-  // saveAs); false with a message when it failed.
+  // saveAs); false with a message when it failed. Also while computing: the
+  // input texts are not the computation's, and closing saves before it stops
+  // a computation (the menu commands themselves do nothing then).
   bool SaveProject(const std::string& path, bool saveAs);
   // Save: to fileName; false when there is no file name yet (ask for one).
   bool SaveToCurrentFile();
-  // Program exit while computing: stop the Dirichlet workers and wait.
+  // Program exit while computing: the Dirichlet workers end at their next
+  // word and are waited for; the computation reports nothing.
   void StopAndWaitForWorkers();
   // The picture box's size: boxRect, and pictureCopy opaque black at that size.
   void SetPictureSize(int32_t width, int32_t height);
@@ -140,6 +153,30 @@ class MainModel : public EngineHost {
   void OnPrintPolyGraph(const ChooseTarget& chooseTarget);
   // Printing has a polytope to print now.
   bool CanPrintGraph() const;
+
+  // Ctrl+R: the picture goes blank, and nothing acts on it until the next
+  // computation draws one.
+  void OnPictureCleared();
+
+  // --- The controls below the picture (PictureHandlers.cpp). Scale cursors
+  // have the Tags 1..3 (x, y, z), the cut-form buttons 1..3 ("-") and 4..6
+  // ("+"); x is the pointer's position in the cursor's box.
+  void OnMouseDownInCursors(int32_t tag, int32_t x);
+  void OnMouseMoveInCursors(int32_t tag, ShiftState shift, int32_t x);
+  void OnMouseUpInCursors();
+  void OnMouseMoveInSpeedCrs(ShiftState shift, int32_t x);
+  void OnMouseDownPM(int32_t tag);
+  void OnMouseUpPM();
+  // One tick of the timer while a cut-form button is held.
+  void OnTimerEvent();
+  // --- The mouse in the picture box: a right drag turns, moves (Ctrl) or
+  // zooms (Shift) the view; without a drag the pointer picks.
+  void MouseDownInBox(ShiftState shift, int32_t x, int32_t y);
+  void MouseMoveInBox(ShiftState shift, int32_t x, int32_t y);
+  void MouseUpInBox();
+  // Describes the facet, vertex or edge under m in the status bar and marks
+  // a vertex or an edge.
+  void HighlightPickedObject(PixelPoint m);
 
   // --- State (the main window's fields), as at start-up.
   InputTexts texts{.constraints = kInitialEditorText,
@@ -193,6 +230,21 @@ class MainModel : public EngineHost {
   QImage pictureCopy;
   ViewRect boxRect;
 
+  // The controls below the picture: each scale cursor's mark and whether it
+  // is held, the speed mark, the cut-form buttons held, and their timer.
+  std::array<int32_t, 3> cursorPos{};
+  std::array<bool, 3> cursorGrabbed{};
+  int32_t speedCursorPos = 0;
+  std::array<bool, 6> buttonPressed{};
+  bool timerOn = false;
+  // The mouse in the picture box, and the vertex (a ray index) or the edge
+  // (two, the smaller first) marked over the picture, -1 for none.
+  PixelPoint mousePos, prevMousePos;
+  bool dragging = false;
+  int32_t hiVertex = -1;
+  std::array<int32_t, 2> hiEdge{-1, -1};
+  PictureMark mark;
+
 
  private:
   bool ReadDataHyperplanes();
@@ -217,10 +269,27 @@ class MainModel : public EngineHost {
   // user chooses the file and while write(path, error) writes it; any failure
   // is reported with a beep, and the window is idle again afterwards.
   void Export(const ChooseTarget& chooseTarget, const std::function<bool(const std::string&, std::string&)>& write);
+  // A pointed, full-dimensional R^4 polytope is drawn and may be changed.
+  bool PictureChangeable() const;
+  // Draws the changed vertices into the picture box, the camera following;
+  // the error text of the drawing, '' on success.
+  std::string RecentreInBox();
+  // The box's buffer becomes the clean picture that marks are erased with.
+  void KeepBoxAsPictureCopy();
+  void StopCutFormTimer();
+  // Every scale 1.0, its mark where 1.0 is (the matrices follow later).
+  void ResetScales();
+  void InfoFacet(int32_t f);
+  void InfoRay(int32_t v);
+  void InfoEdge(int32_t a, int32_t b);
+  // Removes a vertex or edge mark from the screen, if one is shown.
+  void RemoveMark();
 
   MainView& view_;
   Engines& engines_;
   std::chrono::steady_clock::time_point startTime_;
   // The message of the last failed save, until a save succeeds.
   std::string saveError_;
+  // The corners of the facet under the pointer, reused from pick to pick.
+  std::vector<ScreenCorner> corners_;
 };

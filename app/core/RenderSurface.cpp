@@ -2,24 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace {
-
-// Runs the drawing steps of a sequence; any failure among them ends them and
-// its message becomes the error text. What was drawn so far stays.
-template <class Steps>
-bool Guarded(std::string& errorText, Steps&& steps) {
-  try {
-    steps();
-    return true;
-  } catch (const std::exception& e) {
-    errorText = e.what();
-  } catch (...) {
-    errorText = "Drawing failed";
-  }
-  return false;
-}
 
 Vector3 Minus(const Vector3& a, const Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 

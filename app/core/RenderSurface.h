@@ -15,6 +15,7 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ struct ViewRect {
   bool operator==(const ViewRect&) const = default;
 };
 
+// The modifier keys and mouse buttons held during a mouse event.
+struct ShiftState {
+  bool shift = false, ctrl = false, left = false, right = false;
+};
+
 // One cell of the z-buffer.
 struct pixelData {
   int32_t facet = -1;  // the facet whose triangle won the cell, -1 for none
@@ -108,6 +114,19 @@ class TRenderSurface {
   void Forget();
   // Lists stored and none of them empty.
   bool HasData() const;
+
+  // --- The mouse (RenderMouse.cpp).
+  // One drag step from one pointer position to the next: Ctrl moves the
+  // camera sideways, Shift zooms, otherwise the trackball turns it; then the
+  // whole picture is drawn again. Nothing while the surface is not ready.
+  void MouseDrag(std::string& errorText, PixelPoint from, PixelPoint to, ShiftState shift);
+  // Turns the camera about the box centre so that the point of the virtual
+  // sphere under from moves under to; false (camera unchanged) when a point
+  // is degenerate or the two are opposite.
+  bool TrackballRotate(PixelPoint from, PixelPoint to);
+  // The facet recorded in the z-buffer under pixel p and its depth; -1 when
+  // the surface is not ready or p is outside the viewport.
+  int32_t PickFacet(PixelPoint p, double& depth) const;
 
   // --- Projections of world points by worldToScreen.
   // Screen point (sx, sy) and camera depth of a vertex.
@@ -181,6 +200,20 @@ class TRenderSurface {
   const VertDataList* vertList = nullptr;
 
  private:
+  // Runs the drawing steps of a sequence; any failure among them ends them and
+  // its message becomes the error text. What was drawn so far stays.
+  template <class Steps>
+  static bool Guarded(std::string& errorText, Steps&& steps) {
+    try {
+      steps();
+      return true;
+    } catch (const std::exception& e) {
+      errorText = e.what();
+    } catch (...) {
+      errorText = "Drawing failed";
+    }
+    return false;
+  }
   void StoreLists(FacetRList& facets, const TriangleList& triangles, const VertDataList& vertices, ViewRect rect);
   void ExtendProjectedBox(const Vector03& corner, double& minX, double& maxX, double& minY, double& maxY) const;
   void SetViewport(ViewRect rect);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
@@ -65,9 +66,35 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Picture and meter
+// Picture, cursors and meter
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::ClickFocus); }
+ShiftState ShiftOf(const QMouseEvent& event) {
+  ShiftState shift;
+  shift.shift = event.modifiers().testFlag(Qt::ShiftModifier);
+  shift.ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+  shift.left = event.buttons().testFlag(Qt::LeftButton);
+  shift.right = event.buttons().testFlag(Qt::RightButton);
+  return shift;
+}
+
+namespace {
+void Forward(const MouseHandler& handler, const QMouseEvent& event) {
+  if (!handler) return;
+  const QPoint p = event.position().toPoint();
+  handler(ShiftOf(event), p.x(), p.y());
+}
+}  // namespace
+
+void MouseArea::mousePressEvent(QMouseEvent* event) { Forward(onPress, *event); }
+
+void MouseArea::mouseMoveEvent(QMouseEvent* event) { Forward(onMove, *event); }
+
+void MouseArea::mouseReleaseEvent(QMouseEvent* event) { Forward(onRelease, *event); }
+
+PictureBox::PictureBox(QWidget* parent) : MouseArea(parent) {
+  setFocusPolicy(Qt::ClickFocus);
+  setMouseTracking(true);  // the pointer picks without a button held
+}
 
 void PictureBox::ResizeBuffer(int side) {
   buffer_ = QImage(side, side, QImage::Format_ARGB32);
@@ -78,6 +105,7 @@ void PictureBox::ClearBuffer() {
   buffer_.fill(QColor(0, 0, 0, 255));
   notice_.clear();
   texts_.clear();
+  mark_ = {};
   update();
 }
 
@@ -85,6 +113,12 @@ void PictureBox::SetPicture(const QImage& picture) {
   buffer_ = picture;
   notice_.clear();
   texts_.clear();
+  mark_ = {};
+  update();
+}
+
+void PictureBox::SetMark(const PictureMark& mark) {
+  mark_ = mark;
   update();
 }
 
@@ -113,11 +147,27 @@ void PictureBox::paintEvent(QPaintEvent*) {
   }
   p.setPen(ink);
   for (const Text& t : texts_) p.drawText(QPoint(t.x, t.y + p.fontMetrics().ascent()), t.text);
+  if (!notice_.isEmpty()) return;
+  p.setPen(Qt::white);
+  p.setBrush(Qt::white);
+  if (mark_.kind == PictureMark::Kind::Disc) p.drawEllipse(QRect(mark_.a.x - 3, mark_.a.y - 3, 6, 6));
+  if (mark_.kind == PictureMark::Kind::Line) p.drawLine(mark_.a.x, mark_.a.y, mark_.b.x, mark_.b.y);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
   setFocus();
-  QWidget::mousePressEvent(event);
+  MouseArea::mousePressEvent(event);
+}
+
+void CursorBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  p.setPen(QPen(QColor(0, 0, 0xFF), 2));
+  p.drawLine(0, 7, kCursorWidth, 7);  // as long as a scale cursor, also in the narrower speed box
+  if (!position) return;
+  const int x = position();
+  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+  p.drawLine(x, 2, x, markBottom_);
 }
 
 void MeterLine::paintEvent(QPaintEvent*) {
@@ -138,6 +188,7 @@ TMainForm::TMainForm(Engines& engines, Dialogs& dialogs, TData& data, TManualFor
   model_ = std::make_unique<MainModel>(*this, engines_);
   BuildComponents();
   BuildMenus();
+  ConnectPictureControls();
   OnCreateForm();
   qApp->installEventFilter(this);
 }
@@ -197,11 +248,11 @@ void TMainForm::BuildComponents() {
     (*buttons[i])->setObjectName(names[i]);
     (*buttons[i])->setFont(PixelFont("Lucida Console", FontKind::Mono, 24));
   }
-  SpeedCursor = new QWidget(client);
+  SpeedCursor = new CursorBox(client, 12);
   SpeedCursor->setObjectName("SpeedCursor");
-  xScMeter = new QWidget(client);
-  yScMeter = new QWidget(client);
-  zScMeter = new QWidget(client);
+  xScMeter = new CursorBox(client, 13);
+  yScMeter = new CursorBox(client, 13);
+  zScMeter = new CursorBox(client, 13);
   xScMeter->setObjectName("xScMeter");
   yScMeter->setObjectName("yScMeter");
   zScMeter->setObjectName("zScMeter");
@@ -232,6 +283,38 @@ void TMainForm::BuildComponents() {
   InfoBarText->setTextFormat(Qt::PlainText);  // a file name may hold a "<"
   statusBar()->addPermanentWidget(InfoBarText, 1);
   Timer1 = new QTimer(this);
+}
+
+void TMainForm::ConnectPictureControls() {
+  MainModel& m = *model_;
+  thePaintBox->onPress = [this, &m](ShiftState shift, int x, int y) {
+    Guarded([&] { m.MouseDownInBox(shift, x, y); });
+  };
+  thePaintBox->onMove = [this, &m](ShiftState shift, int x, int y) {
+    Guarded([&] { m.MouseMoveInBox(shift, x, y); });
+  };
+  thePaintBox->onRelease = [this, &m](ShiftState, int, int) { Guarded([&] { m.MouseUpInBox(); }); };
+  CursorBox* cursors[] = {xScMeter, yScMeter, zScMeter};
+  for (int tag = 1; tag <= 3; ++tag) {
+    CursorBox* box = cursors[tag - 1];
+    box->position = [&m, tag] { return m.cursorPos[static_cast<std::size_t>(tag - 1)]; };
+    box->onPress = [this, &m, tag](ShiftState, int x, int) { Guarded([&] { m.OnMouseDownInCursors(tag, x); }); };
+    box->onMove = [this, &m, tag](ShiftState shift, int x, int) {
+      Guarded([&] { m.OnMouseMoveInCursors(tag, shift, x); });
+    };
+    box->onRelease = [this, &m](ShiftState, int, int) { Guarded([&] { m.OnMouseUpInCursors(); }); };
+  }
+  SpeedCursor->position = [&m] { return m.speedCursorPos; };
+  SpeedCursor->onMove = [this, &m](ShiftState shift, int x, int) {
+    Guarded([&] { m.OnMouseMoveInSpeedCrs(shift, x); });
+  };
+  QPushButton* buttons[] = {M1, M2, M3, P1, P2, P3};  // Tags 1..6
+  for (int tag = 1; tag <= 6; ++tag) {
+    QPushButton* button = buttons[tag - 1];
+    connect(button, &QPushButton::pressed, this, [this, &m, tag] { Guarded([&] { m.OnMouseDownPM(tag); }); });
+    connect(button, &QPushButton::released, this, [this, &m] { Guarded([&] { m.OnMouseUpPM(); }); });
+  }
+  connect(Timer1, &QTimer::timeout, this, [this, &m] { Guarded([&] { m.OnTimerEvent(); }); });
 }
 
 void TMainForm::WatchEditor(QPlainTextEdit* widget, Editor editor) {
@@ -444,6 +527,21 @@ void TMainForm::ShowPicture() {
   model_->pictureCopy = drawn;
 }
 
+QImage* TMainForm::PictureBuffer() { return &thePaintBox->buffer(); }
+
+void TMainForm::RepaintPicture() { thePaintBox->SetMark(model_->mark); }
+
+void TMainForm::CursorsChanged() {
+  for (CursorBox* box : {xScMeter, yScMeter, zScMeter, SpeedCursor}) box->update();
+}
+
+void TMainForm::TimerChanged() {
+  if (model_->timerOn)
+    Timer1->start();
+  else
+    Timer1->stop();
+}
+
 void TMainForm::SetGraphData() { graph_.SetGraphData(model_->CurrentGraphData()); }
 
 void TMainForm::DrawUselessGraphNotice() { graph_.DrawUselessGraphNotice(); }
@@ -514,15 +612,23 @@ void TMainForm::OnOpenFile() {
 
 void TMainForm::OnSaveFile() {
   if (model_->computing) return;
+  SaveInput();
+}
+
+void TMainForm::OnSaveAs() {
+  if (model_->computing) return;
+  SaveInputAs();
+}
+
+void TMainForm::SaveInput() {
   if (model_->fileName.empty()) {
-    OnSaveAs();
+    SaveInputAs();
     return;
   }
   model_->SaveToCurrentFile();
 }
 
-void TMainForm::OnSaveAs() {
-  if (model_->computing) return;
+void TMainForm::SaveInputAs() {
   const auto path = dialogs_.AskSaveTarget(this, kProjectFileKind);
   if (!path) return;
   model_->SaveProject(*path, true);
@@ -547,7 +653,8 @@ bool TMainForm::MainFormCloseQuery() {
   if (model_->saved) return true;
   switch (dialogs_.AskSaveChanges(this)) {
     case Dialogs::Answer::Yes:
-      OnSaveFile();
+      // the question comes before any running computation is stopped
+      SaveInput();
       return model_->saved;
     case Dialogs::Answer::No: return true;
     case Dialogs::Answer::Cancel: return false;
@@ -556,28 +663,28 @@ bool TMainForm::MainFormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  event->ignore();
   // an export is writing its file: it ends first
-  if (model_->computeButton == ComputeButton::Busy) {
-    event->ignore();
-    return;
+  if (model_->computeButton == ComputeButton::Busy) return;
+  // Asked first, so that Cancel leaves a running computation to end with its
+  // report; the computation may even end while the question is open.
+  if (!closeConfirmed_) {
+    if (askingToClose_) return;
+    askingToClose_ = true;
+    bool canClose = false;
+    Guarded([&] { canClose = MainFormCloseQuery(); });
+    askingToClose_ = false;
+    if (!canClose) return;
+    closeConfirmed_ = true;
   }
+  // The workers write into the driver: they end at their next word and are
+  // waited for before anything goes.
+  model_->StopAndWaitForWorkers();
   if (model_->computing) {
-    if (model_->inputKind == kDirichlet) {
-      // the workers write into the driver: stop them and wait before anything goes
-      model_->StopAndWaitForWorkers();
-    } else {
-      // the cone runs inside the Compute handler further up the stack: let it
-      // stop at its next event point, then close
-      model_->stopPressed = true;
-      closeAfterComputation_ = true;
-      event->ignore();
-      return;
-    }
-  }
-  bool canClose = false;
-  Guarded([&] { canClose = MainFormCloseQuery(); });
-  if (!canClose) {
-    event->ignore();
+    // a cone runs inside the Compute handler further up the stack: let it stop
+    // at its next event point, then close without asking again
+    model_->stopPressed = true;
+    closeAfterComputation_ = true;
     return;
   }
   event->accept();
@@ -594,8 +701,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (key->key() == Qt::Key_R && (key->modifiers() & Qt::ControlModifier) && widget && widget->window() == this) {
-      thePaintBox->ClearBuffer();
-      model_->polytopeDrawn = false;
+      model_->OnPictureCleared();
     }
   }
   return QMainWindow::eventFilter(watched, event);

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,28 @@ class TData;
 class TManualForm;
 class TPolyGraph;
 
-// The picture area: a square buffer (black at start) and what is written over it.
-class PictureBox : public QWidget {
+// The keys and buttons held during a mouse event.
+ShiftState ShiftOf(const QMouseEvent& event);
+
+// What a control does with the mouse: the pointer's position and what is held.
+using MouseHandler = std::function<void(ShiftState, int x, int y)>;
+
+// A widget that hands its mouse events to handlers.
+class MouseArea : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  MouseHandler onPress, onMove, onRelease;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The picture area: a square buffer (black at start) and what is written and
+// marked over it.
+class PictureBox : public MouseArea {
   Q_OBJECT
  public:
   explicit PictureBox(QWidget* parent);
@@ -33,8 +54,11 @@ class PictureBox : public QWidget {
   // "See Data window" centred over a cleared area; the buffer stays underneath.
   void ShowNotice(const QString& text);
   void AddText(int x, int y, const QString& text);
+  // A white disc or line over the picture; the buffer keeps the clean picture.
+  void SetMark(const PictureMark& mark);
   QImage& buffer() { return buffer_; }
   const QString& notice() const { return notice_; }
+  const PictureMark& mark() const { return mark_; }
   struct Text {
     int x, y;
     QString text;
@@ -49,6 +73,23 @@ class PictureBox : public QWidget {
   QImage buffer_;
   QString notice_;
   std::vector<Text> texts_;
+  PictureMark mark_;
+};
+
+// A scale or speed cursor: a blue line across the box and a grey mark at the
+// position that position() gives.
+class CursorBox : public MouseArea {
+  Q_OBJECT
+ public:
+  // markBottom: the last row of the mark.
+  CursorBox(QWidget* parent, int markBottom) : MouseArea(parent), markBottom_(markBottom) {}
+  std::function<int()> position;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int markBottom_;
 };
 
 // The progress line under the Compute button.
@@ -91,6 +132,10 @@ class TMainForm : public QMainWindow, public MainView {
   void DrawPictureText(int x, int y, const std::string& text) override;
   void ClearPicture() override;
   void ShowPicture() override;
+  QImage* PictureBuffer() override;
+  void RepaintPicture() override;
+  void CursorsChanged() override;
+  void TimerChanged() override;
   void SetGraphData() override;
   void DrawUselessGraphNotice() override;
   void ClearGraph() override;
@@ -103,7 +148,7 @@ class TMainForm : public QMainWindow, public MainView {
   QWidget* DirichDataPanel;
   QLabel *QForm1, *ConjugLabel, *ConjugLabel1, *wordLength1, *DirichPointLabel;
   QPushButton *LoadData, *M1, *P1, *M2, *P2, *M3, *P3;
-  QWidget *SpeedCursor, *xScMeter, *yScMeter, *zScMeter;
+  CursorBox *SpeedCursor, *xScMeter, *yScMeter, *zScMeter;
   MeterLine* meter;
   // The status line: a permanent label of the status bar, so that the status
   // tips of the menus, which clear temporary messages, leave it alone.
@@ -138,9 +183,15 @@ class TMainForm : public QMainWindow, public MainView {
   void OnCreateForm();
   void BuildComponents();
   void BuildMenus();
+  // The mouse on the picture, the cursors and the cut-form buttons, and the timer.
+  void ConnectPictureControls();
   void ResizeMainForm(int h);
   QPlainTextEdit* EditorWidget(Editor editor) const;
   void WatchEditor(QPlainTextEdit* widget, Editor editor);
+  // Save and Save As without the menu's refusal while computing (closing
+  // saves before it stops a computation).
+  void SaveInput();
+  void SaveInputAs();
   // Runs a handler so that nothing it throws leaves the event loop's hands.
   template <class F>
   void Guarded(F&& handler);
@@ -154,5 +205,7 @@ class TMainForm : public QMainWindow, public MainView {
   MainLayout layout_;
   bool showingModelText_ = false;  // an editor is being filled from the model
   bool closeAfterComputation_ = false;
+  bool askingToClose_ = false;   // the save-changes question is open
+  bool closeConfirmed_ = false;  // answered: the next close asks no more
   bool closing_ = false;
 };
