@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "BenchInputs.h"
 #include "Edges.h"
+#include "Exports.h"
 #include "Layout.h"
 #include "PictureData.h"
 #include "PolyhedralCone.h"
@@ -95,6 +97,21 @@ void BM_ResizeViewport3000(benchmark::State& state) {
   p.Count(state);
 }
 BENCHMARK(BM_ResizeViewport3000)->Unit(benchmark::kMillisecond);
+
+// The whole of Save Poly as PNG... after the dialog: the drawing at 3000 x
+// 3000, the PNG encoding, the file written and the screen's view drawn back.
+void BM_SavePictureAsPng(benchmark::State& state) {
+  Picture& p = ThePicture();
+  const std::string path = (std::filesystem::temp_directory_path() / "render_bench.png").string();
+  std::string error;
+  for (auto _ : state) {
+    if (!SavePictureAsPng(p.surface, path, error)) state.SkipWithError(error.c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+  p.Count(state);
+}
+BENCHMARK(BM_SavePictureAsPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

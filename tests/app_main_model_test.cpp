@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -368,6 +369,72 @@ TEST_F(MainModelTest, StartsWithTheEightFormsOfTheWindow) {
   EXPECT_TRUE(model.polytopeDrawn);
 }
 
+// Rays of a prism over a 25-gon (50 rays, 27 facets); with apex, one side
+// face carries a low pyramid (51 rays, 30 facets).
+std::string PrismRays(bool apex) {
+  constexpr int kSides = 25;
+  int x[kSides], y[kSides];
+  std::string rays;
+  for (int i = 0; i < kSides; ++i) {
+    x[i] = static_cast<int>(std::lround(1000 * std::cos(2 * M_PI * i / kSides)));
+    y[i] = static_cast<int>(std::lround(1000 * std::sin(2 * M_PI * i / kSides)));
+    const std::string xy = std::to_string(x[i]) + "," + std::to_string(y[i]);
+    rays += "{1," + xy + ",0} {1," + xy + ",100}\n";
+  }
+  // 2 percent beyond the middle of the face between the first two edges: in
+  // front of that face only
+  if (apex)
+    rays += "{100," + std::to_string(51 * (x[0] + x[1])) + "," + std::to_string(51 * (y[0] + y[1])) + ",5000}";
+  return rays;
+}
+
+TEST_F(MainModelTest, TheGraphIsDrawnForAtMostFiftyRays) {
+  const struct {
+    bool apex;
+    int32_t raysHigh, facetsHigh;
+    bool drawable;
+  } cases[] = {{false, 49, 26, true}, {true, 50, 29, false}};
+  model.OnInputClass(kRays, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.apex ? "51 rays" : "50 rays");
+    model.texts.constraints = PrismRays(c.apex);
+    const int graphs = view.graphsDrawn, notices = view.graphNotices;
+    Compute();
+    ASSERT_EQ(model.result03.rays->high, c.raysHigh);
+    ASSERT_EQ(model.result03.facets->high, c.facetsHigh);
+    EXPECT_EQ(model.graphDrawable, c.drawable);
+    EXPECT_EQ(model.graphDrawn, c.drawable);
+    EXPECT_EQ(view.graphsDrawn - graphs, c.drawable ? 1 : 0);
+    EXPECT_EQ(view.graphNotices - notices, c.drawable ? 0 : 1);
+    // the graph of any drawn polytope can be printed, also when the window shows the notice
+    EXPECT_TRUE(model.CanPrintGraph());
+  }
+}
+
+TEST_F(MainModelTest, PrintingNeedsTheGraphOfThePictureOnTheScreen) {
+  int asked = 0;
+  const auto choose = [&]() -> std::optional<std::string> {
+    ++asked;
+    return std::nullopt;
+  };
+  model.OnPrintPolyGraph(choose);  // nothing drawn yet
+  EXPECT_FALSE(model.CanPrintGraph());
+  model.texts.constraints = kCube;
+  Compute();
+  EXPECT_TRUE(model.CanPrintGraph());
+  model.OnPrintPolyGraph(choose);
+  EXPECT_EQ(asked, 1);
+  // a cut form that misses a ray: the lists are the new result's, the camera
+  // the old picture's
+  model.OnInputClass(kRays, 3);
+  model.texts.constraints = FarSimplexRays();
+  Compute();
+  ASSERT_TRUE(model.polytopeDrawn);
+  EXPECT_FALSE(model.CanPrintGraph());
+  model.OnPrintPolyGraph(choose);
+  EXPECT_EQ(asked, 1);
+}
+
 class ProjectFileTest : public MainModelTest {
  protected:
   ProjectFileTest() : dir(fs::temp_directory_path() / ("quorvel_model_" + std::to_string(::getpid()))) {
@@ -486,6 +553,83 @@ TEST_F(ProjectFileTest, OutOfMemoryWhileOpeningChangesNothing) {
   EXPECT_TRUE(model.saved);
   EXPECT_EQ(model.coordHigh, 2);
   EXPECT_EQ(model.texts.constraints.size() + 1, content.size() - std::string("g!s\n160322\n4\n").size());
+}
+
+// An export is busy while the user chooses the file and while it writes;
+// whatever happens, the window is idle afterwards, a failure is said with a
+// beep and nothing is left under any name.
+TEST_F(ProjectFileTest, ExportsAreBusyWhileTheyRunAndSayWhyTheyFail) {
+  fs::create_directory(dir / "taken.png");
+  const std::string missingFolder = (dir / "missing" / "shot.png").string();
+  const struct Case {
+    const char* name;
+    std::function<std::optional<std::string>()> answer;
+    std::string message;  // its start; empty: no message
+  } cases[] = {
+      {"cancelled", [] { return std::nullopt; }, ""},
+      {"missing folder", [&] { return missingFolder; }, "Could not save \"" + missingFolder + "\": No such file"},
+      {"a folder of that name", [&] { return (dir / "taken.png").string(); }, "Could not save"},
+      {"the dialog fails", []() -> std::optional<std::string> { throw std::runtime_error("no dialog"); },
+       "no dialog"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.messages.clear();
+    bool busy = false;
+    model.OnSavePolyAsPNG([&] {
+      busy = model.computing && model.computeButton == ComputeButton::Busy;
+      return c.answer();
+    });
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(model.computing);
+    EXPECT_EQ(model.computeButton, ComputeButton::Compute);
+    if (c.message.empty()) {
+      EXPECT_TRUE(view.messages.empty());
+    } else {
+      ASSERT_EQ(view.messages.size(), 1u);
+      EXPECT_EQ(view.messages[0].text.rfind(c.message, 0), 0u) << view.messages[0].text;
+      EXPECT_TRUE(view.messages[0].beep);
+    }
+    // nothing written, no temporary file left beside
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"taken.png"});
+    EXPECT_TRUE(fs::is_empty(dir / "taken.png"));
+  }
+  // nothing while a computation runs
+  model.computing = true;
+  int asked = 0;
+  model.OnSavePolyAsPNG([&] {
+    ++asked;
+    return std::nullopt;
+  });
+  EXPECT_EQ(asked, 0);
+  model.computing = false;
+}
+
+// Memory runs out for the export's 3000 x 3000 depths: said, nothing
+// written, and the picture on the screen keeps its view and its depths.
+TEST_F(ProjectFileTest, AnExportOutOfMemoryLeavesTheScreenAsItWas) {
+  model.texts.constraints = kCube;
+  Compute();
+  const QImage before = model.pictureCopy.copy();
+  const TRenderSurface& s = model.renderSurface;
+  const int32_t columns = s.DataBufferColumns(), rows = s.DataBufferRows();
+  const pixelData middle = s.Cell(80, 80);
+  view.messages.clear();
+  countdown = 1;
+  model.OnSavePolyAsPNG([&] { return (dir / "shot.png").string(); });
+  const bool failed = countdown.exchange(0) == 0;
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(view.messages, (std::vector<RecordingView::Message>{{"Out of memory", true}}));
+  EXPECT_FALSE(fs::exists(dir / "shot.png"));
+  EXPECT_FALSE(model.computing);
+  EXPECT_EQ(s.DataBufferColumns(), columns);
+  EXPECT_EQ(s.DataBufferRows(), rows);
+  EXPECT_EQ(s.viewport, (ViewRect{0, 0, 160, 160}));
+  EXPECT_EQ(s.Cell(80, 80).facet, middle.facet);
+  EXPECT_EQ(s.Cell(80, 80).depth, middle.depth);
+  EXPECT_EQ(model.pictureCopy, before);
 }
 
 TEST_F(ProjectFileTest, OpeningClearsThePictureAndTheGraph) {

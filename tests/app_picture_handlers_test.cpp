@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "ExactBuilders.h"
 #include "ModelFixture.h"
 
@@ -257,6 +259,30 @@ TEST_F(PictureHandlers, OnlyTheRightButtonOnADrawnPictureDrags) {
   model.OnPictureCleared();
   model.MouseDownInBox(kRight, 80, 80);
   EXPECT_FALSE(model.dragging);
+}
+
+// The PNG export draws with the surface elsewhere and puts it back: the box
+// a drag drew into, the clean copy and what the pointer picks stay as they were.
+TEST_F(PictureHandlers, AnExportAfterADragLeavesTheBoxAndItsPickingAsTheyWere) {
+  model.MouseDownInBox(kRight, 80, 80);
+  model.MouseMoveInBox(kRight, 95, 80);
+  model.MouseUpInBox();
+  ASSERT_EQ(model.renderSurface.target, &view.box);
+  const QImage box = view.box.copy();
+  const QImage clean = model.pictureCopy.copy();
+  model.MouseMoveInBox({}, 80, 80);
+  const std::string picked = Status();
+  ASSERT_NE(picked, "");
+  const std::filesystem::path png =
+      std::filesystem::temp_directory_path() / ("quorvel_after_drag_" + std::to_string(::getpid()) + ".png");
+  model.OnSavePolyAsPNG([&] { return png.string(); });
+  EXPECT_TRUE(std::filesystem::remove(png));
+  EXPECT_EQ(model.renderSurface.target, &view.box);
+  EXPECT_EQ(view.box, box);
+  EXPECT_EQ(model.pictureCopy, clean);
+  model.MouseMoveInBox({}, 0, 0);
+  model.MouseMoveInBox({}, 80, 80);
+  EXPECT_EQ(Status(), picked);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> AskOpenFile(QWidget*) override { return Next(openAnswers); }
   std::optional<std::string> AskSaveFile(QWidget*, const SaveFileKind& kind) override {
     saveExtensions.push_back(kind.extension);
+    if (onSaveAsked) onSaveAsked();
     return Next(saveAnswers);
   }
   bool AskReplace(QWidget*, const std::string& path) override {
@@ -43,6 +45,7 @@ class ScriptedDialogs : public Dialogs {
   std::queue<std::optional<std::string>> openAnswers, saveAnswers;
   std::vector<std::string> saveExtensions, replaceAsked;
   bool replaceAnswer = false;
+  std::function<void()> onSaveAsked;  // while the save dialog is open
   Answer saveChangesAnswer = Answer::Cancel;
   int saveChangesAsked = 0;
   std::function<void()> whileAsking;  // runs while the question is open
@@ -349,6 +352,201 @@ TEST_F(Gui, SaveAsAsksBeforeReplacingTheFileItWillWrite) {
     EXPECT_EQ(content, c.written ? "g!s\n160322\n0\n{0,1,0,0}\n" : old);
   }
   EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(4, ".g!s"));
+}
+
+int PixelsWhere(const QImage& image, const std::function<bool(QColor)>& test) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += test(image.pixelColor(x, y));
+  return n;
+}
+
+int PixelsOf(const QImage& image, QColor color) {
+  return PixelsWhere(image, [color](QColor c) { return c == color; });
+}
+
+TEST_F(Gui, TheEdgesGraphFollowsTheResultAndItsWindow) {
+  TPolyGraph& graph = program->graph;
+  ComputeAndWait();  // the eight 1-forms: an octahedron-like polytope of six vertices
+  ASSERT_TRUE(model().graphDrawn);
+  const QImage drawn = graph.bitmap().copy();
+  EXPECT_EQ(drawn.size(), QSize(547, 449));
+  // strong edges, and numbers in strong red and blue (their thin strokes
+  // blend into the white box; pale colours never come this dark)
+  EXPECT_GT(PixelsOf(drawn, QColor(0, 200, 0)), 0);
+  EXPECT_GT(PixelsWhere(drawn, [](QColor c) { return c.green() == c.blue() && c.green() < 100 && c.red() >= 200; }), 0);
+  EXPECT_GT(PixelsWhere(drawn, [](QColor c) { return c.red() == c.green() && c.red() < 100 && c.blue() >= 200; }), 0);
+  EXPECT_EQ(drawn.pixelColor(0, 0), QColor(Qt::white));
+
+  // shown as drawn, and drawn again at every new size
+  form().OnView(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(graph.bitmap(), drawn);
+  EXPECT_EQ(graph.grab().toImage().convertToFormat(drawn.format()), drawn);
+  graph.resize(1000, 1000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(graph.bitmap().size(), QSize(1000, 1000));
+  EXPECT_GT(PixelsOf(graph.bitmap(), QColor(0, 200, 0)), PixelsOf(drawn, QColor(0, 200, 0)));
+  graph.resize(300, 300);
+  QCoreApplication::processEvents();
+  EXPECT_GT(PixelsOf(graph.bitmap(), QColor(0, 200, 0)), 0);
+
+  // an opened project file leaves it blank, also after a resize
+  std::ofstream(Path("plain.g!s")) << "g!s\n160322\n0\n{1,0,0,0}\n";
+  dialogs.openAnswers.push(Path("plain.g!s"));
+  form().Open1->trigger();
+  graph.resize(400, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(PixelsOf(graph.bitmap(), QColor(Qt::white)), 400 * 400);
+}
+
+TEST_F(Gui, TheNoticeOfALargeResultShowsWhenTheWindowIsFirstShown) {
+  // 51 rays on the moment curve: every one extreme
+  QString rays;
+  for (int t = 0; t <= 50; ++t) rays += QString("{1,%1,%2,%3}\n").arg(t).arg(t * t).arg(t * t * t);
+  form().Rays4->trigger();
+  Type(form().ConstraintsEditor1, rays);
+  ComputeAndWait();
+  ASSERT_EQ(model().result03.rays->high, 50);
+  EXPECT_FALSE(model().graphDrawable);
+  TPolyGraph& graph = program->graph;
+  ASSERT_FALSE(graph.isVisible());
+  form().OnView(1);
+  QCoreApplication::processEvents();
+  const QImage shown = graph.grab().toImage();
+  const QColor black(Qt::black);
+  // black writing in the middle band, from x = 30
+  EXPECT_GT(PixelsOf(shown.copy(30, 449 / 2, 517, 16), black), 20);
+  EXPECT_EQ(PixelsOf(shown, black), PixelsOf(shown.copy(30, 449 / 2, 517, 16), black));
+  // a notice is not drawn again at another size
+  graph.resize(500, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(PixelsOf(graph.bitmap(), QColor(Qt::white)), 500 * 500);
+}
+
+QMenu* FileMenu(QMainWindow& window) {
+  for (QMenu* menu : window.menuBar()->findChildren<QMenu*>())
+    if (menu->title() == "File") return menu;
+  return nullptr;
+}
+
+TEST_F(Gui, SavePolyAsPngDrawsTheViewAt3000PixelsOnWhite) {
+  // before any picture: plain white
+  dialogs.saveAnswers.push(Path("blank"));
+  form().ImprimirPoliedro1->trigger();
+  QImage blank(QString::fromStdString(Path("blank.png")));
+  ASSERT_EQ(blank.size(), QSize(3000, 3000));
+  EXPECT_EQ(PixelsOf(blank.copy(1400, 1400, 200, 200), QColor(Qt::white)), 200 * 200);
+
+  ComputeAndWait();
+  const QImage screen = form().picture()->buffer().copy();
+  const QImage clean = model().pictureCopy.copy();
+  const TRenderSurface& surface = model().renderSurface;
+  const ViewRect viewport = surface.viewport;
+  const Matrix4 camera = surface.worldToScreen;
+  const pixelData middle = surface.Cell(viewport.right / 2, viewport.bottom / 2);
+  const struct {
+    std::string typed, written;
+  } cases[] = {{"shot", "shot.png"}, {"shot.bmp", "shot.bmp"}};  // a three-letter extension stays
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QString busy;
+    dialogs.onSaveAsked = [&] { busy = form().LoadData->text(); };
+    dialogs.saveAnswers.push(Path(c.typed));
+    form().ImprimirPoliedro1->trigger();
+    EXPECT_EQ(busy, "Busy");
+    EXPECT_EQ(form().LoadData->text(), "Compute");
+    EXPECT_FALSE(model().computing);
+    QImageReader reader(QString::fromStdString(Path(c.written)));
+    EXPECT_EQ(reader.format(), "png");
+    const QImage png = reader.read();
+    ASSERT_EQ(png.size(), QSize(3000, 3000));
+    for (QPoint corner : {QPoint(0, 0), QPoint(2999, 0), QPoint(0, 2999), QPoint(2999, 2999)})
+      EXPECT_EQ(png.pixelColor(corner), QColor(Qt::white));
+    // the polytope in the middle, in the colour it has there on the screen
+    EXPECT_NE(png.pixelColor(1500, 1500), QColor(Qt::white));
+    ASSERT_GE(middle.facet, 0);
+    EXPECT_EQ(png.pixel(1500, 1500), model().picture.facetRList[middle.facet].shadedColor);
+    // the screen as it was: picture, texts, view and z-buffer
+    EXPECT_EQ(form().picture()->buffer(), screen);
+    EXPECT_EQ(model().pictureCopy, clean);
+    EXPECT_TRUE(form().picture()->texts()[0].text.startsWith("time: "));
+    EXPECT_EQ(surface.viewport, viewport);
+    EXPECT_EQ(surface.worldToScreen, camera);
+    EXPECT_EQ(surface.Cell(viewport.right / 2, viewport.bottom / 2).facet, middle.facet);
+    EXPECT_TRUE(surface.ready);
+  }
+  dialogs.onSaveAsked = nullptr;
+
+  // the question is about the name written: "shot" where shot.png exists
+  const auto before = fs::last_write_time(Path("shot.png"));
+  dialogs.replaceAnswer = false;
+  dialogs.saveAnswers.push(Path("shot"));
+  form().ImprimirPoliedro1->trigger();
+  EXPECT_EQ(dialogs.replaceAsked, std::vector<std::string>{Path("shot.png")});
+  EXPECT_EQ(fs::last_write_time(Path("shot.png")), before);
+  EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(4, ".png"));
+}
+
+// Page objects of a PDF file.
+int PdfPages(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  return pages;
+}
+
+TEST_F(Gui, PrintEdgesGraphWritesOnePagePerCopy) {
+  QMenu* file = FileMenu(form());
+  ASSERT_NE(file, nullptr);
+  // nothing drawn: nothing to print, and the menu says so
+  emit file->aboutToShow();
+  EXPECT_FALSE(form().PrintPolyhedronGraph1->isEnabled());
+  EXPECT_TRUE(form().ImprimirPoliedro1->isEnabled());
+  form().OnPrintPolyGraph();
+  EXPECT_TRUE(dialogs.saveExtensions.empty());
+
+  ComputeAndWait();
+  emit file->aboutToShow();
+  EXPECT_TRUE(form().PrintPolyhedronGraph1->isEnabled());
+  dialogs.saveChangesAnswer = Dialogs::Answer::No;
+  for (int copies : {1, 2}) {
+    SCOPED_TRACE(copies);
+    model().printCopies = copies;
+    const std::string name = "graph" + std::to_string(copies);
+    QString busy;
+    bool closed = true;
+    dialogs.onSaveAsked = [&] {
+      busy = form().LoadData->text();
+      closed = form().close();  // the export ends first
+    };
+    dialogs.saveAnswers.push(Path(name));
+    form().PrintPolyhedronGraph1->trigger();
+    EXPECT_EQ(busy, "Busy");
+    EXPECT_EQ(form().LoadData->text(), "Compute");
+    EXPECT_EQ(PdfPages(Path(name + ".pdf")), copies);
+    EXPECT_EQ(Status(), "");
+    EXPECT_FALSE(closed);
+  }
+  // nor is the close kept for later: the next computation leaves the window open
+  ComputeAndWait();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.saveChangesAsked, 0);
+  dialogs.onSaveAsked = nullptr;
+  EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(2, ".pdf"));
+
+  // a target that cannot be written: said, and nothing left behind
+  fs::create_directory(Path("folder.pdf"));
+  dialogs.replaceAnswer = true;
+  dialogs.saveAnswers.push(Path("folder"));
+  form().PrintPolyhedronGraph1->trigger();
+  EXPECT_TRUE(Status().startsWith("Could not save")) << Status().toStdString();
+  EXPECT_TRUE(fs::is_directory(Path("folder.pdf")));
+  EXPECT_TRUE(fs::is_empty(Path("folder.pdf")));
+  EXPECT_FALSE(model().computing);
 }
 
 TEST_F(Gui, OpenReplacesTheInputOrChangesNothing) {

@@ -5,6 +5,7 @@
 
 #include "EditorRewrite.h"
 #include "Edges.h"
+#include "Exports.h"
 #include "ProjectFile.h"
 #include "Report.h"
 
@@ -206,12 +207,10 @@ void MainModel::DoAfterComputing() {
   if (inputKind == kDirichlet && coordHigh == 3)
     view_.DrawPictureText(10, 24,
                           "total hyperplanes: " + std::to_string(engines_.dirichletPolyhedron03.totalHyperplanes));
-  if (graphDrawable) {
-    view_.SetGraphData();
-    graphDrawn = true;
-  } else {
+  if (graphDrawable)
+    RefreshGraph();
+  else
     view_.DrawUselessGraphNotice();
-  }
 }
 
 bool MainModel::DrawPolytope() {
@@ -252,10 +251,78 @@ void MainModel::SetDrawCube(bool on) {
   std::string error;
   renderSurface.Redraw(error);
   if (renderSurface.drawCube) renderSurface.DrawCube();
-  if (graphDrawable) view_.SetGraphData();
+  RefreshGraph();
   if (!error.empty()) return;
   mark = {};
   view_.ShowPicture();
+}
+
+void MainModel::RefreshGraph() {
+  if (!graphDrawable) return;
+  view_.SetGraphData();
+  graphDrawn = true;
+}
+
+GraphData MainModel::CurrentGraphData() const {
+  return {.renderSurface = &renderSurface,
+          .boxRect = boxRect,
+          .facetRList = &picture.facetRList,
+          .vertList = &picture.vertList,
+          .edges = &edges,
+          .facets03 = result03.facets,
+          .rays03 = result03.rays};
+}
+
+// ---------------------------------------------------------------------------
+// Exports
+
+void MainModel::Export(const ChooseTarget& chooseTarget,
+                       const std::function<bool(const std::string&, std::string&)>& write) {
+  // Busy for the whole run, and idle again however it ends.
+  computeButton = ComputeButton::Busy;
+  view_.ComputeButtonChanged();
+  computing = true;
+  struct Idle {
+    MainModel& m;
+    ~Idle() {
+      m.computing = false;
+      m.computeButton = ComputeButton::Compute;
+      try {
+        m.view_.ComputeButtonChanged();
+      } catch (...) {
+      }
+    }
+  } idle{*this};
+  try {
+    const std::optional<std::string> path = chooseTarget();
+    if (!path) return;
+    std::string error;
+    if (!write(*path, error)) view_.Inform(error, true);
+  } catch (const std::bad_alloc&) {
+    view_.Inform("Out of memory", true);
+  } catch (const std::exception& e) {
+    view_.Inform(e.what(), true);
+  }
+}
+
+void MainModel::OnSavePolyAsPNG(const ChooseTarget& chooseTarget) {
+  if (computing) return;
+  Export(chooseTarget, [this](const std::string& path, std::string& error) {
+    return SavePictureAsPng(renderSurface, path, error);
+  });
+}
+
+bool MainModel::CanPrintGraph() const {
+  // After a cut form that missed a ray the lists are the new result's and
+  // the camera the old picture's: there is no graph to print.
+  return !computing && polytopeDrawn && GraphIsDrawable(CurrentGraphData());
+}
+
+void MainModel::OnPrintPolyGraph(const ChooseTarget& chooseTarget) {
+  if (!CanPrintGraph()) return;
+  Export(chooseTarget, [this](const std::string& path, std::string& error) {
+    return PrintGraphAsPdf(CurrentGraphData(), printCopies, path, error);
+  });
 }
 
 void MainModel::FillReport() {

@@ -6,11 +6,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "AppTypes.h"
 #include "DirichletPolyhedron.h"
 #include "EngineHost.h"
+#include "GraphPage.h"
 #include "Parsing.h"
 #include "PictureControls.h"
 #include "PictureData.h"
@@ -75,8 +78,8 @@ class MainView {
   virtual void CursorsChanged() {}
   // The timer of the cut-form buttons runs exactly while model.timerOn.
   virtual void TimerChanged() {}
-  // The edges-graph window: the graph of the current result, its notice for
-  // a result it cannot draw, or blank.
+  // The edges-graph window: the graph of the current result (drawn from
+  // model.CurrentGraphData()), its notice for a result it cannot draw, or blank.
   virtual void SetGraphData() = 0;
   virtual void DrawUselessGraphNotice() = 0;
   virtual void ClearGraph() = 0;
@@ -135,6 +138,22 @@ class MainModel : public EngineHost {
   void SetPictureSize(int32_t width, int32_t height);
   // Draw Cube / Hide Cube: a drawn polytope is drawn again with or without it.
   void SetDrawCube(bool on);
+  // The picture changed: the edges graph follows when the result has one.
+  void RefreshGraph();
+  // What the edges graph and its printout are drawn from: the current lists.
+  GraphData CurrentGraphData() const;
+
+  // The file an export writes, chosen by the user (the final name, agreed to
+  // when it replaces a file); nothing when cancelled.
+  using ChooseTarget = std::function<std::optional<std::string>()>;
+  // Save Poly as PNG...: the picture at 3000 x 3000 on white.
+  void OnSavePolyAsPNG(const ChooseTarget& chooseTarget);
+  // Print Edges Graph...: the graph of the drawn polytope as a PDF file of
+  // printCopies pages.
+  void OnPrintPolyGraph(const ChooseTarget& chooseTarget);
+  // Printing has a polytope to print now.
+  bool CanPrintGraph() const;
+
   // Ctrl+R: the picture goes blank, and nothing acts on it until the next
   // computation draws one.
   void OnPictureCleared();
@@ -177,6 +196,8 @@ class MainModel : public EngineHost {
   bool polytopeDrawn = false;
   bool graphDrawable = false;
   bool graphDrawn = false;
+  // The printer's number of copies of the graph page.
+  int32_t printCopies = 1;
 
   // The result of the last computation (shared with the engine that made it).
   int32_t rankHigh = -1;
@@ -244,6 +265,10 @@ class MainModel : public EngineHost {
   // the Data window says the computation gave nothing.
   void ComputationFailed(const std::string& message);
   void SetText(Editor editor, std::string text);
+  // An export: the Compute button says "Busy" and nothing else runs while the
+  // user chooses the file and while write(path, error) writes it; any failure
+  // is reported with a beep, and the window is idle again afterwards.
+  void Export(const ChooseTarget& chooseTarget, const std::function<bool(const std::string&, std::string&)>& write);
   // A pointed, full-dimensional R^4 polytope is drawn and may be changed.
   bool PictureChangeable() const;
   // Draws the changed vertices into the picture box, the camera following;

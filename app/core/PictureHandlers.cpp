@@ -72,7 +72,7 @@ void MainModel::OnMouseMoveInCursors(int32_t tag, ShiftState shift, int32_t x) {
       view_.Inform(error, true);
     } else {
       polytopeDrawn = true;
-      if (graphDrawable) view_.SetGraphData();
+      RefreshGraph();
     }
   } else {
     // the new scale stays; the picture is not drawn again
@@ -121,7 +121,7 @@ void MainModel::OnTimerEvent() {
   if (!picture.ApplySpaceMatrix(*result03.facets)) return;
   RecentreInBox();
   polytopeDrawn = true;
-  if (graphDrawable) view_.SetGraphData();
+  RefreshGraph();
 }
 
 // ---------------------------------------------------------------------------
@@ -149,7 +149,7 @@ void MainModel::MouseMoveInBox(ShiftState shift, int32_t x, int32_t y) {
   renderSurface.target = box;
   std::string error;  // a step that fails leaves what it drew
   renderSurface.MouseDrag(error, prevMousePos, mousePos, shift);
-  if (graphDrawable) view_.SetGraphData();
+  RefreshGraph();
   mark = {};
   view_.RepaintPicture();
   polytopeDrawn = true;
@@ -159,7 +159,7 @@ void MainModel::MouseUpInBox() {
   if (!dragging) return;
   KeepBoxAsPictureCopy();
   dragging = false;
-  if (graphDrawable) view_.SetGraphData();
+  RefreshGraph();
 }
 
 // ---------------------------------------------------------------------------

@@ -246,7 +246,7 @@ std::string SystemError(const std::string& what, const std::string& path, int er
   return FileError(what, path, std::strerror(err));
 }
 
-bool WriteAll(int fd, const std::string& data) {
+bool WriteAll(int fd, std::string_view data) {
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
@@ -397,7 +397,7 @@ bool FollowLinks(const std::string& path, std::filesystem::path& target, std::st
 // Rewrites an existing file in place. The room for the new text is reserved
 // first: a full disk or a size limit fails there, before a byte of the old
 // text is overwritten.
-bool WriteInPlace(const std::string& path, const std::string& target, const std::string& data, off_t oldSize,
+bool WriteInPlace(const std::string& path, const std::string& target, std::string_view data, off_t oldSize,
                   std::string& error) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -430,6 +430,15 @@ bool WriteInPlace(const std::string& path, const std::string& target, const std:
 }  // namespace
 
 bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
+  std::string data;
+  for (const std::string& line : lines) {
+    data += line;
+    data += '\n';
+  }
+  return SaveFileData(path, data, error);
+}
+
+bool SaveFileData(const std::string& path, std::string_view data, std::string& error) {
   namespace fs = std::filesystem;
   fs::path resolved;
   if (!FollowLinks(path, resolved, error)) return false;
@@ -452,11 +461,6 @@ bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines
     return false;
   }
 
-  std::string data;
-  for (const std::string& line : lines) {
-    data += line;
-    data += '\n';
-  }
   // a replacement would split the file from its other names
   if (exists && old.st_nlink > 1) return WriteInPlace(path, target, data, old.st_size, error);
 

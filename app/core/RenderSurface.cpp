@@ -130,11 +130,13 @@ void TRenderSurface::AllocateDataBuffer() {
     }
   }
   if (columns_ < w + 2 || rows_ < h + 2) {
-    columns_ = std::max(columns_, w + 2);
-    rows_ = std::max(rows_, h + 2);
-    const std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+    const int32_t columns = std::max(columns_, w + 2), rows = std::max(rows_, h + 2);
+    const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     depths_.assign(cells, kEmptyDepth);
     facets_.assign(cells, -1);
+    // only now: a failed allocation must not leave a size the cells do not have
+    columns_ = columns;
+    rows_ = rows;
   }
 }
 
@@ -342,14 +344,23 @@ void TRenderSurface::RecentreAndRedraw(std::string& errorText) {
 
 void TRenderSurface::ResizeViewport(ViewRect rect) {
   const int32_t oldWidth = viewport.Width();
-  SetViewport(rect);
+  Matrix4 screen = screenMatrix;
   if (oldWidth > 0) {
     const double f = static_cast<double>(rect.Width()) / oldWidth;
     for (int r = 1; r <= 2; ++r)
-      for (double& entry : screenMatrix[r]) entry *= f;
+      for (double& entry : screen[r]) entry *= f;
   } else if (HasData()) {
-    FitToViewport();  // no size to scale from
+    // no size to scale from
+    SetViewport(rect);
+    FitToViewport();
+    screen = screenMatrix;
   }
+  ResizeViewport(rect, screen);
+}
+
+void TRenderSurface::ResizeViewport(ViewRect rect, const Matrix4& screen) {
+  SetViewport(rect);
+  screenMatrix = screen;
   worldToScreen = MultiplyMatrices4(screenMatrix, viewMatrix);
   AllocateDataBuffer();
   if (!HasData()) {

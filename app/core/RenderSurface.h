@@ -106,6 +106,9 @@ class TRenderSurface {
   void RecentreAndRedraw(std::string& errorText);
   // The same view at another size, the scale following the width.
   void ResizeViewport(ViewRect rect);
+  // The view at rect with this screen matrix: one kept from before a resize
+  // brings back the very same view, not one scaled there and back.
+  void ResizeViewport(ViewRect rect, const Matrix4& screen);
   // A computation drew nothing new: the stored lists are no longer the
   // picture's, so nothing may draw, pick or project with them any more.
   void Forget();

@@ -39,4 +39,6 @@ bool SetTitle() {
 // them once all exist.
 Application::Application(Dialogs* dialogs)
     : engines((SetTitle(), QueuedOnGuiThread())),
-      mainForm(engines, dialogs ? *dialogs : qtDialogs, data, manual, graph) {}
+      mainForm(engines, dialogs ? *dialogs : qtDialogs, data, manual, graph) {
+  graph.graphDrawn = [this] { return mainForm.model().graphDrawn; };
+}

@@ -16,6 +16,8 @@ struct SaveFileKind {
 };
 
 inline constexpr SaveFileKind kProjectFileKind{"Save project", "Quorvel32 File (*.g!s)", ".g!s"};
+inline constexpr SaveFileKind kPngFileKind{"Save picture", "Polyhedron as PNG (*.png)", ".png"};
+inline constexpr SaveFileKind kPdfFileKind{"Print edges graph", "Polyhedron Graph (*.pdf)", ".pdf"};
 
 class Dialogs {
  public:

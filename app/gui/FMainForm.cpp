@@ -348,11 +348,11 @@ void TMainForm::BuildMenus() {
   Save1 = file->addAction("Save", this, [this] { Guarded([this] { OnSaveFile(); }); });
   SaveAs1 = file->addAction("Save As...", this, [this] { Guarded([this] { OnSaveAs(); }); });
   file->addSeparator();
-  // the 3-D view and the edges graph come with their own windows' drawing
-  ImprimirPoliedro1 = file->addAction("Save Poly as PNG...");
-  PrintPolyhedronGraph1 = file->addAction("Print Edges Graph...");
-  ImprimirPoliedro1->setEnabled(false);
-  PrintPolyhedronGraph1->setEnabled(false);
+  ImprimirPoliedro1 = file->addAction("Save Poly as PNG...", this, [this] { Guarded([this] { OnSavePolyAsPNG(); }); });
+  PrintPolyhedronGraph1 =
+      file->addAction("Print Edges Graph...", this, [this] { Guarded([this] { OnPrintPolyGraph(); }); });
+  connect(file, &QMenu::aboutToShow, this, [this] { UpdateFileMenu(); });
+  UpdateFileMenu();
   file->addSeparator();
   Quit1 = file->addAction("Quit", this, [this] { Guarded([this] { Quit1Click(); }); });
   file->addSeparator();
@@ -464,7 +464,7 @@ void TMainForm::ComputeButtonChanged() {
     case ComputeButton::Busy: LoadData->setText("Busy"); break;
   }
   QPalette palette = LoadData->palette();
-  palette.setColor(QPalette::ButtonText, model_->computeButton == ComputeButton::Stop ? QColor(Qt::red) : kNavy);
+  palette.setColor(QPalette::ButtonText, model_->computeButton == ComputeButton::Compute ? kNavy : QColor(Qt::red));
   LoadData->setPalette(palette);
   LoadData->repaint();
 }
@@ -542,7 +542,7 @@ void TMainForm::TimerChanged() {
     Timer1->stop();
 }
 
-void TMainForm::SetGraphData() { graph_.Clear(); }
+void TMainForm::SetGraphData() { graph_.SetGraphData(model_->CurrentGraphData()); }
 
 void TMainForm::DrawUselessGraphNotice() { graph_.DrawUselessGraphNotice(); }
 
@@ -634,6 +634,16 @@ void TMainForm::SaveInputAs() {
   model_->SaveProject(*path, true);
 }
 
+void TMainForm::OnSavePolyAsPNG() {
+  model_->OnSavePolyAsPNG([this] { return dialogs_.AskSaveTarget(this, kPngFileKind); });
+}
+
+void TMainForm::OnPrintPolyGraph() {
+  model_->OnPrintPolyGraph([this] { return dialogs_.AskSaveTarget(this, kPdfFileKind); });
+}
+
+void TMainForm::UpdateFileMenu() { PrintPolyhedronGraph1->setEnabled(model_->CanPrintGraph()); }
+
 void TMainForm::Quit1Click() {
   if (model_->computing) return;
   close();
@@ -654,6 +664,8 @@ bool TMainForm::MainFormCloseQuery() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   event->ignore();
+  // an export is writing its file: it ends first
+  if (model_->computeButton == ComputeButton::Busy) return;
   // Asked first, so that Cancel leaves a running computation to end with its
   // report; the computation may even end while the question is open.
   if (!closeConfirmed_) {

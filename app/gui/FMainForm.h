@@ -167,6 +167,10 @@ class TMainForm : public QMainWindow, public MainView {
   void OnOpenFile();
   void OnSaveFile();
   void OnSaveAs();
+  void OnSavePolyAsPNG();
+  void OnPrintPolyGraph();
+  // The File menu's items that act only now and then follow the state.
+  void UpdateFileMenu();
   void Quit1Click();
   // The close question: true when the window may close.
   bool MainFormCloseQuery();

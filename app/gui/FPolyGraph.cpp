@@ -1,6 +1,7 @@
 #include "FPolyGraph.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "Fonts.h"
 
@@ -19,14 +20,25 @@ void TPolyGraph::Clear() {
   update();
 }
 
+void TPolyGraph::SetGraphData(const GraphData& data) {
+  data_ = data;
+  DrawAll();
+}
+
+void TPolyGraph::DrawAll() {
+  QPainter painter(&graphBitmap_);
+  const int w = graphBitmap_.width(), h = graphBitmap_.height();
+  const GraphPageStyle style{.scale = static_cast<float>(GraphScale(w, h, data_.boxRect)),  // single precision
+                             .colors = kWindowGraphColors,
+                             .penWidth = 1,
+                             .font = PixelFont("Sans", FontKind::Sans, GraphFontHeight(w))};
+  DrawGraphPage(painter, data_, graphBitmap_.rect(), style);
+  update();
+}
+
 void TPolyGraph::DrawUselessGraphNotice() {
-  graphBitmap_.fill(Qt::white);
-  QPainter p(&graphBitmap_);
-  p.setFont(PixelFont("Sans", FontKind::Sans, 12));
-  p.setPen(Qt::black);
-  // top-left corner of the text at (30, half the height)
-  const int top = height() / 2;
-  p.drawText(QPoint(30, top + p.fontMetrics().ascent()), "Graph should be useless: too much faces and vertexes.");
+  QPainter painter(&graphBitmap_);
+  ::DrawUselessGraphNotice(painter, graphBitmap_.rect());
   update();
 }
 
@@ -35,7 +47,11 @@ void TPolyGraph::paintEvent(QPaintEvent*) {
   p.drawImage(0, 0, graphBitmap_);
 }
 
-void TPolyGraph::resizeEvent(QResizeEvent*) {
-  // a notice is not drawn again: the window is then white
+void TPolyGraph::resizeEvent(QResizeEvent* event) {
+  // Showing the window for the first time "resizes" it to the size it had:
+  // what was drawn while it was hidden, a notice among it, stays.
+  if (event->size() == graphBitmap_.size()) return;
+  // A notice is not drawn again: the window is then white.
   Clear();
+  if (graphDrawn && graphDrawn()) DrawAll();
 }
