@@ -410,7 +410,20 @@ void ENGINE::RebuildCutFacet(int32_t f, Pair& pair) {
   }
   facetStatus[f] = 0;
   pair = exit;
-  facets[f].incList.swap(rebuilt);
+  // Copied, not swapped: the scratch list has the room of the largest facet
+  // ever rebuilt, which a small facet must not keep. Nor may a facet that
+  // lost most of its rays keep the room it had (a facet can list thousands
+  // of rays before a cut leaves it three): then it gets a list of its own
+  // size, with room for one more entry.
+  VectInt& target = facets[f].incList;
+  if (target.capacity() > 2 * rebuilt.size() + 8) {
+    VectInt fitted;
+    fitted.reserve(rebuilt.size() + 1);
+    fitted.assign(rebuilt.begin(), rebuilt.end());
+    target.swap(fitted);
+  } else {
+    target.assign(rebuilt.begin(), rebuilt.end());
+  }
 }
 
 ENGINE_TEMPLATE
