@@ -1,5 +1,8 @@
 #include "ConeEngine.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #define ENGINE_TEMPLATE template <std::size_t N, EdgeFacetUpdate kEdgeUpdate>
@@ -24,6 +27,33 @@ std::size_t GrownCapacity(std::size_t current, int32_t needed, int32_t step) {
 // Below this many appended elements a compaction is not worth its pass.
 constexpr int32_t kMinCompactionBatch = 500;
 
+__extension__ typedef __int128 Int128;
+
+// Products of two numbers below 2^a and 2^b, summed over at most four
+// coordinates, stay below 2^(a + b + 2): they fit in 128 bits up to this.
+constexpr int kMaxProductBits = 125;
+
+void SetFromInt128(mpz_ptr z, Int128 v) {
+  if (v >= INT64_MIN && v <= INT64_MAX) {
+    mpz_set_si(z, static_cast<long>(v));
+    return;
+  }
+  const unsigned __int128 a = v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  mpz_set_ui(z, static_cast<unsigned long>(a >> 64));
+  mpz_mul_2exp(z, z, 64);
+  mpz_add_ui(z, z, static_cast<unsigned long>(a));
+  if (v < 0) mpz_neg(z, z);
+}
+
+// |x| < 2^bits, with bits at most 63, and x itself; false when x needs more.
+bool SmallCopy(const mpz_class& x, int64_t& small, int8_t& bits) {
+  const std::size_t n = sgn(x) == 0 ? 0 : mpz_sizeinbase(x.get_mpz_t(), 2);
+  if (n > 63) return false;
+  small = mpz_get_si(x.get_mpz_t());
+  bits = std::max(bits, static_cast<int8_t>(n));
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -43,6 +73,11 @@ void ENGINE::InitEngine() {
   pivot = 1;
   facetsAtCompaction = -1;
   raysAtCompaction = -1;
+  searchReady = false;
+  searchBroken = false;
+  signsClean = false;
+  landmarks.clear();
+  lastMinimum = -1;
 }
 
 ENGINE_TEMPLATE
@@ -52,6 +87,7 @@ void ENGINE::EnsureRaySlot(int32_t h) {
   rays.items.resize(capacity);
   raySign.resize(capacity, 0);
   rayValue.resize(capacity);
+  rayShortcuts.resize(capacity);
 }
 
 ENGINE_TEMPLATE
@@ -60,6 +96,7 @@ void ENGINE::EnsureFacetSlot(int32_t h) {
   const std::size_t capacity = GrownCapacity(facets.items.size(), h, 32);
   facets.items.resize(capacity);
   facetStatus.resize(capacity, 0);
+  facetHit.resize(capacity, 0);
 }
 
 ENGINE_TEMPLATE
@@ -79,6 +116,7 @@ void ENGINE::AppendRay(const Vect& v) {
   Element<N>& r = rays[h];
   r.vect = v;
   NormalizeBI<N>(r.vect);
+  SetRayShortcut(h);
   r.incList.clear();
   raySign[h] = 1;
   rayValue[h] = 1;
@@ -120,40 +158,60 @@ void ENGINE::AddConstraint(const Vect& c) {
       if (negative)  // c becomes positive on row i
         for (auto& x : rowI) mpz_neg(x.get_mpz_t(), x.get_mpz_t());
       ReduceLinearity(c, static_cast<int32_t>(i));
+      signsClean = false;
       CompactIfWorthIt();
       return;
     }
   }
 
-  // Evaluation of c on every live ray.
+  if (!referenceEvaluation && !searchBroken && skeletonHigh == kDimHigh && rays.high + 1 >= searchMinRays &&
+      AddConstraintBySearch(c)) {
+    CompactIfWorthIt();
+    return;
+  }
   bool someNegative = false, somePositive = false;
+  EvaluateEveryRay(c, someNegative, somePositive);
+  Dispatch(c, someNegative, somePositive);
+  CompactIfWorthIt();
+}
+
+ENGINE_TEMPLATE
+void ENGINE::EvaluateEveryRay(const Vect& c, bool& someNegative, bool& somePositive) {
+  signsClean = false;
+  if (!referenceEvaluation) PrepareShortcut(c, constraintShortcut);
   for (int32_t r = 0; r <= rays.high; ++r) {
     if (raySign[r] < 0) {
       raySign[r] = -2;
       continue;
     }
-    DotProductBI<N>(c, rays[r].vect, rayValue[r]);
-    const int s = sgn(rayValue[r]);
-    raySign[r] = s;
+    int s;
+    if (referenceEvaluation) {
+      DotProductBI<N>(c, rays[r].vect, rayValue[r]);
+      s = sgn(rayValue[r]);
+      raySign[r] = s;
+    } else {
+      s = EvaluateRay(c, r);
+    }
     someNegative |= s < 0;
     somePositive |= s > 0;
   }
+}
 
+ENGINE_TEMPLATE
+void ENGINE::Dispatch(const Vect& c, bool someNegative, bool somePositive) {
   // Redundant when no live ray is negative.
-  if (someNegative) {
-    if (!somePositive) {
-      CollapseToFace();
-    } else if constexpr (N == 4) {
-      CutPolyhedron(c);
-    } else if (skeletonHigh == 1) {
-      CutSegment(c);
-    } else if (skeletonHigh == 2) {
-      CutPolygon(c);
-    } else {
-      Beep();  // a single ray cannot show both signs
-    }
+  if (!someNegative) return;
+  if (!somePositive) {
+    CollapseToFace();
+  } else if constexpr (N == 4) {
+    CutPolyhedron(c);
+  } else if (skeletonHigh == 1) {
+    CutSegment(c);
+  } else if (skeletonHigh == 2) {
+    CutPolygon(c);
+  } else {
+    Beep();  // a single ray cannot show both signs
   }
-  CompactIfWorthIt();
 }
 
 ENGINE_TEMPLATE
@@ -180,6 +238,7 @@ void ENGINE::ReduceLinearity(const Vect& c, int32_t row) {
       mpz_submul(v[k].get_mpz_t(), e.get_mpz_t(), l[k].get_mpz_t());
     }
     if (!NormalizeBI<N>(v)) Beep();
+    SetRayShortcut(r);
     Link(f, r);
   }
   // L itself becomes a ray; every earlier facet vanishes on it.
@@ -209,6 +268,7 @@ void ENGINE::NewRayFromPair(Pair pair) {
     mpz_submul(v[k].get_mpz_t(), vq, p[k].get_mpz_t());
   }
   if (!NormalizeBI<N>(v)) Beep();
+  SetRayShortcut(h);
   rays[h].incList.clear();
 }
 
@@ -300,7 +360,7 @@ void ENGINE::AttachToEdgeFacet(int32_t v, int32_t p, int32_t q) {
 // Cutting a 3-polytope (R^4): the walk around the new facet
 
 ENGINE_TEMPLATE
-void ENGINE::CutPolyhedron(const Vect& c) {
+void ENGINE::CutPolyhedron(const Vect& c, const VectInt* candidates) {
   oldFacetsHigh = facets.high;
   if (skeletonHigh == 1) return CutSegment(c);
   if (skeletonHigh == 2) return CutPolygon(c);
@@ -308,11 +368,17 @@ void ENGINE::CutPolyhedron(const Vect& c) {
     Beep();  // a single ray cannot show both signs
     return;
   }
+  // The walk starts in the lowest-indexed cut facet.
   int32_t start = -1;
-  for (int32_t i = 0; i <= oldFacetsHigh; ++i) {
-    if (facetStatus[i] < 0) continue;
+  auto classify = [&](int32_t i) {
+    if (facetStatus[i] < 0) return;
     facetStatus[i] = ClassifyFacet(facets[i].incList);
-    if (facetStatus[i] == 1 && start < 0) start = i;
+    if (facetStatus[i] == 1 && (start < 0 || i < start)) start = i;
+  };
+  if (candidates) {
+    for (int32_t i : *candidates) classify(i);
+  } else {
+    for (int32_t i = 0; i <= oldFacetsHigh; ++i) classify(i);
   }
   AppendFacet(c);
   newFacet = facets.high;
@@ -589,7 +655,8 @@ void ENGINE::Compact() {
   }
 
   // Survivors move down in order, so every target slot is free by the time it is written.
-  auto move = [](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap) {
+  auto move = [](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap,
+                 auto moveExtra) {
     for (int32_t i = 0; i <= list.high; ++i) {
       const int32_t t = map[i];
       if (t < 0) continue;
@@ -599,12 +666,16 @@ void ENGINE::Compact() {
       if (t != i) {
         std::swap(list[t], list[i]);
         status[t] = status[i];
+        moveExtra(t, i);
       }
       list[t].isExtreme = true;
     }
   };
-  move(facets, facetStatus, scratchMapFacets, scratchMapRays);
-  move(rays, raySign, scratchMapRays, scratchMapFacets);
+  move(facets, facetStatus, scratchMapFacets, scratchMapRays, [](int32_t, int32_t) {});
+  move(rays, raySign, scratchMapRays, scratchMapFacets,
+       [this](int32_t t, int32_t i) { std::swap(rayShortcuts[t], rayShortcuts[i]); });
+  landmarks.clear();
+  lastMinimum = lastMinimum >= 0 && lastMinimum <= rays.high ? scratchMapRays[lastMinimum] : -1;
   facets.high = facetCount - 1;
   rays.high = rayCount - 1;
   facetsAtCompaction = facets.high;
@@ -732,6 +803,377 @@ void ENGINE::SortResults() {
   };
   sortAndRenumber(facets, rays);
   sortAndRenumber(rays, facets);
+}
+
+// ---------------------------------------------------------------------------
+// Machine-integer evaluation
+
+ENGINE_TEMPLATE
+void ENGINE::SetRayShortcut(int32_t r) {
+  RayShortcut& s = rayShortcuts[r];
+  s.pointReady = false;
+  s.bits = 0;
+  for (std::size_t k = 0; k < N; ++k)
+    if (!SmallCopy(rays[r].vect[k], s.small[k], s.bits)) {
+      s.bits = -1;
+      return;
+    }
+}
+
+ENGINE_TEMPLATE
+void ENGINE::PrepareShortcut(const Vect& c, ConstraintShortcut& out) {
+  out.bits = 0;
+  for (std::size_t k = 0; k < N; ++k)
+    if (!SmallCopy(c[k], out.small[k], out.bits)) {
+      out.bits = -1;
+      break;
+    }
+  // The direction only steers the search: doubles of the coordinates, all
+  // scaled by the power of 2 of the largest, so that none overflows.
+  std::array<long, N> exponent{};
+  std::array<double, N> mantissa{};
+  long top = LONG_MIN;
+  for (std::size_t k = 0; k < N; ++k) {
+    mantissa[k] = mpz_get_d_2exp(&exponent[k], c[k].get_mpz_t());
+    if (mantissa[k] != 0) top = std::max(top, exponent[k]);
+  }
+  for (std::size_t k = 0; k < N; ++k)
+    out.direction[k] = mantissa[k] == 0 ? 0.0 : std::ldexp(mantissa[k], static_cast<int>(exponent[k] - top));
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ValueOnRay(const Vect& form, const ConstraintShortcut& shortcut, int32_t r, mpz_class& value) const {
+  const RayShortcut& s = rayShortcuts[r];
+  if (shortcut.bits >= 0 && s.bits >= 0 && shortcut.bits + s.bits <= kMaxProductBits) {
+    Int128 sum = 0;
+    for (std::size_t k = 0; k < N; ++k) sum += static_cast<Int128>(shortcut.small[k]) * s.small[k];
+    SetFromInt128(value.get_mpz_t(), sum);
+  } else {
+    DotProductBI<N>(form, rays[r].vect, value);
+  }
+}
+
+ENGINE_TEMPLATE
+int ENGINE::EvaluateRay(const Vect& c, int32_t r) {
+  ValueOnRay(c, constraintShortcut, r, rayValue[r]);
+  return raySign[r] = sgn(rayValue[r]);
+}
+
+// ---------------------------------------------------------------------------
+// The search for the negative rays
+//
+// The section of the pointed full-dimensional cone by searchForm = 1 is a
+// polytope (a polygon in R^3), and c / searchForm is a linear function on it.
+// A vertex of that polytope with no neighbour of smaller value is a minimum,
+// so a descent along the edges ends at a negative ray exactly when there is
+// one. The rays where c is 0 or less are connected through edges, and every
+// ray where c is 0 has a negative neighbour when c is negative somewhere; so
+// spreading from one negative ray through the facets (R^4) or along the
+// polygon (R^3) evaluates every ray of sign 0 or less, every facet through
+// one, and the positive rays next to them: all that a cut reads. The rays
+// left unevaluated are positive, and raySign holds 1 for them.
+//
+// The descent first finds its way in doubles (any path will do), then ends
+// with exact values: only the exact comparisons decide what the engine does.
+
+ENGINE_TEMPLATE
+bool ENGINE::StartSearch() {
+  if (!searchReady) {
+    // The facets are non-negative on the cone and vanish together only at 0;
+    // the cone only shrinks from here on, so their sum stays positive on it.
+    for (auto& x : searchForm) x = 0;
+    for (int32_t f = 0; f <= facets.high; ++f)
+      if (facetStatus[f] >= 0)
+        for (std::size_t k = 0; k < N; ++k) searchForm[k] += facets[f].vect[k];
+    PrepareShortcut(searchForm, searchFormShortcut);
+    for (int32_t r = 0; r <= rays.high; ++r) rayShortcuts[r].pointReady = false;
+    searchReady = true;
+    landmarks.clear();
+    lastMinimum = -1;
+  }
+  if (!signsClean) {
+    for (int32_t r = 0; r <= rays.high; ++r) raySign[r] = raySign[r] < 0 ? -2 : 1;
+    signsClean = true;
+  }
+  if (++searchSerial == 0) {
+    ForgetSearchMarks();
+    searchSerial = 1;
+  }
+  return true;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ForgetSearchMarks() {
+  for (RayShortcut& s : rayShortcuts) s.evaluated = s.expanded = 0;
+  std::fill(facetHit.begin(), facetHit.end(), 0u);
+}
+
+ENGINE_TEMPLATE
+int ENGINE::EvaluateOnce(const Vect& c, int32_t r) {
+  RayShortcut& s = rayShortcuts[r];
+  if (s.evaluated == searchSerial) return raySign[r];
+  s.evaluated = searchSerial;
+  touchedRays.push_back(r);
+  return EvaluateRay(c, r);
+}
+
+ENGINE_TEMPLATE
+const std::array<double, N>* ENGINE::Point(int32_t r) {
+  RayShortcut& s = rayShortcuts[r];
+  if (!s.pointReady) {
+    mpz_class& w = searchTmp0;
+    ValueOnRay(searchForm, searchFormShortcut, r, w);
+    if (sgn(w) <= 0) {
+      searchBroken = true;  // not positive on the cone after all: no way to trust a descent
+      return nullptr;
+    }
+    long we;
+    const double wm = mpz_get_d_2exp(&we, w.get_mpz_t());
+    for (std::size_t k = 0; k < N; ++k) {
+      long e;
+      const double m = mpz_get_d_2exp(&e, rays[r].vect[k].get_mpz_t());
+      s.point[k] = m == 0 ? 0.0 : std::ldexp(m / wm, static_cast<int>(e - we));
+    }
+    s.pointReady = true;
+  }
+  return &s.point;
+}
+
+ENGINE_TEMPLATE
+double ENGINE::ApproxValue(int32_t r) {
+  const std::array<double, N>* p = Point(r);
+  if (!p) return std::numeric_limits<double>::quiet_NaN();
+  double value = 0;
+  for (std::size_t k = 0; k < N; ++k) value += constraintShortcut.direction[k] * (*p)[k];
+  return value;
+}
+
+// Whether c(u) / w(u) < c(v) / w(v), for the search form w and rays where c
+// is 0 or more and evaluated. Doubles decide when they clearly can.
+ENGINE_TEMPLATE
+bool ENGINE::ValueRatioLess(int32_t u, int32_t v) {
+  mpz_class &wu = searchTmp0, &wv = searchTmp1;
+  ValueOnRay(searchForm, searchFormShortcut, u, wu);
+  ValueOnRay(searchForm, searchFormShortcut, v, wv);
+  const double a = mpz_get_d(rayValue[u].get_mpz_t()) * mpz_get_d(wv.get_mpz_t());
+  const double b = mpz_get_d(rayValue[v].get_mpz_t()) * mpz_get_d(wu.get_mpz_t());
+  if (std::isfinite(a) && std::isfinite(b) && std::abs(a - b) > 1e-9 * std::max(std::abs(a), std::abs(b)))
+    return a < b;
+  mpz_class &x = searchTmp2, &y = searchTmp3;
+  mpz_mul(x.get_mpz_t(), rayValue[u].get_mpz_t(), wv.get_mpz_t());
+  mpz_mul(y.get_mpz_t(), rayValue[v].get_mpz_t(), wu.get_mpz_t());
+  return cmp(x, y) < 0;
+}
+
+ENGINE_TEMPLATE
+int32_t ENGINE::CyclePosition(int32_t r) {
+  auto known = [&] {
+    if (static_cast<std::size_t>(r) >= cyclePosition.size()) return false;
+    const int32_t p = cyclePosition[r];
+    return p >= 0 && static_cast<std::size_t>(p) < cycle.size() && cycle[p] == r;
+  };
+  if (!known()) {
+    // The cycle changed since the map was made (every cut rewrites it).
+    cyclePosition.assign(static_cast<std::size_t>(rays.high) + 1, -1);
+    for (std::size_t i = 0; i < cycle.size(); ++i)
+      if (cycle[i] >= 0 && cycle[i] <= rays.high) cyclePosition[cycle[i]] = static_cast<int32_t>(i);
+    if (!known()) return -1;
+  }
+  return cyclePosition[r];
+}
+
+// The rays that share an edge with r: its neighbours in the polygon order of
+// every live facet through it (R^4), or in the cycle (R^3).
+ENGINE_TEMPLATE
+template <class Visit>
+void ENGINE::ForEachEdgeNeighbour(int32_t r, Visit visit) {
+  if constexpr (N == 4) {
+    for (int32_t f : rays[r].incList) {
+      if (facetStatus[f] < 0) continue;
+      const VectInt& list = facets[f].incList;
+      const std::size_t n = list.size();
+      const auto at = std::find(list.begin(), list.end(), r);
+      if (n < 2 || at == list.end()) continue;
+      const std::size_t k = static_cast<std::size_t>(at - list.begin());
+      visit(list[(k + n - 1) % n]);
+      visit(list[(k + 1) % n]);
+    }
+  } else {
+    const int32_t p = CyclePosition(r);
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    if (p < 0 || n < 2) return;
+    visit(cycle[(p + n - 1) % n]);
+    visit(cycle[(p + 1) % n]);
+  }
+}
+
+ENGINE_TEMPLATE
+int32_t ENGINE::DescendApproximately(int32_t start) {
+  int32_t best = start;
+  double bestValue = ApproxValue(best);
+  for (int32_t steps = 0; steps <= rays.high; ++steps) {
+    int32_t next = -1;
+    double nextValue = bestValue;
+    ForEachEdgeNeighbour(best, [&](int32_t u) {
+      if (raySign[u] < 0) return;
+      const double x = ApproxValue(u);
+      if (x < nextValue) {
+        nextValue = x;
+        next = u;
+      }
+    });
+    if (next < 0) break;
+    best = next;
+    bestValue = nextValue;
+  }
+  return best;
+}
+
+// From start down to a ray of least value: returns a negative ray, or -1 when
+// the least value is 0 or more (start is then that ray), or -2 when the
+// descent went on longer than there are rays (it never should).
+ENGINE_TEMPLATE
+int32_t ENGINE::DescendExactly(const Vect& c, int32_t& start) {
+  int32_t v = start;
+  for (int32_t steps = 0; steps <= rays.high; ++steps) {
+    if (EvaluateOnce(c, v) < 0) return v;
+    int32_t negative = -1, next = -1;
+    double nextValue = 0;
+    ForEachEdgeNeighbour(v, [&](int32_t u) {
+      if (negative >= 0 || (rayShortcuts[u].evaluated != searchSerial && raySign[u] < 0)) return;
+      if (EvaluateOnce(c, u) < 0) {
+        negative = u;
+        return;
+      }
+      if (!ValueRatioLess(u, v)) return;
+      const double x = ApproxValue(u);
+      if (next < 0 || x < nextValue) {
+        next = u;
+        nextValue = x;
+      }
+    });
+    if (negative >= 0) return negative;
+    if (next < 0) {
+      start = v;
+      return -1;
+    }
+    v = next;
+  }
+  return -2;
+}
+
+// Evaluates every ray of sign 0 or less and its neighbours, starting from a
+// negative ray; hitFacets gets (R^4) the live facets through those rays, in
+// the order reached. False when no ray is positive: the cone collapses.
+ENGINE_TEMPLATE
+bool ENGINE::SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hit) {
+  bool somePositive = false;
+  if constexpr (N == 4) {
+    searchQueue.clear();
+    auto expand = [&](int32_t r) {
+      RayShortcut& s = rayShortcuts[r];
+      if (s.expanded == searchSerial) return;
+      s.expanded = searchSerial;
+      for (int32_t f : rays[r].incList) {
+        if (facetStatus[f] < 0 || facetHit[f] == searchSerial) continue;
+        facetHit[f] = searchSerial;
+        hit.push_back(f);
+        searchQueue.push_back(f);
+      }
+    };
+    // Every ray of a reached facet is evaluated: the edges through a ray of
+    // sign 0 or less lie in its facets, and the cut reads these facets whole.
+    expand(negative);
+    for (std::size_t i = 0; i < searchQueue.size(); ++i)
+      for (int32_t r : facets[searchQueue[i]].incList) {
+        if (rayShortcuts[r].evaluated != searchSerial && raySign[r] < 0) continue;
+        if (EvaluateOnce(c, r) > 0)
+          somePositive = true;
+        else
+          expand(r);
+      }
+  } else {
+    // Along the polygon both ways, up to the first positive ray.
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    const int32_t p = CyclePosition(negative);
+    if (p < 0) return false;
+    for (int32_t direction : {1, n - 1})
+      for (int32_t step = 1, at = (p + direction) % n; step < n; ++step, at = (at + direction) % n)
+        if (EvaluateOnce(c, cycle[at]) > 0) {
+          somePositive = true;
+          break;
+        }
+  }
+  return somePositive;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::RefreshLandmarks() {
+  const int32_t count = rays.high + 1;
+  const int32_t wanted = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
+  int32_t live = 0;
+  for (int32_t r : landmarks) live += r <= rays.high && raySign[r] >= 0;
+  if (2 * live >= wanted) return;
+  landmarks.clear();
+  const int32_t step = std::max<int32_t>(1, count / wanted);
+  for (int32_t r = 0; r < count; r += step)
+    for (int32_t q = r; q < std::min(count, r + step); ++q)
+      if (raySign[q] >= 0) {
+        landmarks.push_back(q);
+        break;
+      }
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::AddConstraintBySearch(const Vect& c) {
+  StartSearch();
+  PrepareShortcut(c, constraintShortcut);
+  touchedRays.clear();
+  hitFacets.clear();
+  auto giveUp = [&] {
+    // Nothing has changed but these signs, which the full evaluation rewrites:
+    // back to the mark of a live ray.
+    for (int32_t r : touchedRays) raySign[r] = 1;
+    return false;
+  };
+
+  // Start from the previous minimum or a landmark, whichever looks lowest.
+  RefreshLandmarks();
+  int32_t start = -1;
+  double startValue = 0;
+  auto consider = [&](int32_t r) {
+    if (r < 0 || r > rays.high || raySign[r] < 0) return;
+    const double x = ApproxValue(r);
+    if (start < 0 || x < startValue) {
+      start = r;
+      startValue = x;
+    }
+  };
+  consider(lastMinimum);
+  for (int32_t r : landmarks) consider(r);
+  if (start < 0 || searchBroken) return giveUp();
+
+  int32_t minimum = DescendApproximately(start);
+  const int32_t negative = DescendExactly(c, minimum);
+  if (negative == -2 || searchBroken) return giveUp();
+  if (negative == -1) {
+    // Redundant: c is 0 or more on the whole cone.
+    for (int32_t r : touchedRays) raySign[r] = 1;
+    lastMinimum = minimum;
+    return true;
+  }
+  if (!SpreadFromNegative(c, negative, hitFacets)) return giveUp();  // a collapse: rare, done the full way
+
+  const int32_t raysBefore = rays.high;
+  if constexpr (N == 4)
+    CutPolyhedron(c, &hitFacets);
+  else
+    CutPolygon(c);
+  // Back to the marks between constraints: cut-away rays removed, the others live.
+  for (int32_t r : touchedRays) raySign[r] = raySign[r] < 0 ? -2 : 1;
+  for (int32_t r = raysBefore + 1; r <= rays.high; ++r) raySign[r] = 1;
+  lastMinimum = rays.high;  // a ray of the new facet: where a similar next constraint cuts
+  return true;
 }
 
 // ---------------------------------------------------------------------------

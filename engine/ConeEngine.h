@@ -12,9 +12,22 @@
 // merge and the Dirichlet workers. The only difference that shows in a result
 // is how a cut polygon hands the new ray of a crossed edge to the facet of that
 // edge, hence the EdgeFacetUpdate parameter.
+//
+// Finding the rays a constraint makes negative is where the time goes. Once
+// the cone is pointed and full-dimensional and has more than a few rays, the
+// engine does not evaluate the constraint on every ray: it descends along the
+// edges to a ray of least value (against a form positive on the cone), which
+// is negative exactly when the constraint cuts, and then evaluates only the
+// facets around the negative region, which is all a cut reads. Values are
+// computed in 128-bit machine integers wherever the sizes of the operands
+// allow it, in GMP otherwise. Either way every result, and every step of the
+// cuts, is what evaluating every ray exactly gives; that straightforward
+// evaluation stays available (referenceEvaluation) for tests to compare with.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,10 +104,20 @@ class ConeEngine {
   bool RayIsLive(int32_t r) const { return raySign[r] >= 0; }
   bool FacetIsLive(int32_t f) const { return facetStatus[f] >= 0; }
 
+  // Evaluate every constraint on every ray in GMP, as the engine first did:
+  // the reference the tests compare the engine against.
+  bool referenceEvaluation = false;
+  // The search replaces the evaluation of every ray from this many ray slots on.
+  int32_t searchMinRays = 48;
+
   // The state; after a computation the results are read from here directly.
   ElementArray<N> facets;
   ElementArray<N> rays;
-  VectInt raySign;      // per ray: sign of the constraint being added; -2 removed earlier
+  // Per ray: the sign of the constraint being added, -2 when removed earlier.
+  // After a constraint that the search handled, every live ray it did not
+  // evaluate holds 1 (it is on the positive side) and every other live ray
+  // too; only the sign's side of 0 (removed or not) is kept between constraints.
+  VectInt raySign;
   VectBI rayValue;      // per live ray: value of the constraint being added
   VectInt facetStatus;  // per facet: >= 0 live, < 0 removed; 1 = cut facet during a walk
   Matrix linearityBasis;
@@ -126,7 +149,9 @@ class ConeEngine {
   void AttachToEdgeFacet(int32_t v, int32_t p, int32_t q);
 
   // The walk of a cut with a 4-dimensional pointed part (R^4 only).
-  void CutPolyhedron(const Vect& c);
+  // With candidates, only those facets are classified (the others, on the
+  // positive side, keep their status 0).
+  void CutPolyhedron(const Vect& c, const VectInt* candidates = nullptr);
   int32_t ClassifyFacet(const VectInt& list) const;
   void StartWalk(int32_t f, Pair& pair);
   void RebuildCutFacet(int32_t f, Pair& pair);
@@ -156,6 +181,71 @@ class ConeEngine {
   // Scratch lists reused by every constraint, so the inner loops do not allocate.
   VectInt scratchList;
   VectInt scratchMapFacets, scratchMapRays;
+
+  // -------------------------------------------------------------------------
+  // Machine-integer evaluation and the search for the negative rays
+
+  // Per ray slot, beside the exact coordinates: a 64-bit copy when they fit,
+  // the ray's point in the section of the cone by searchForm = 1 (doubles,
+  // to find the way only), and the marks of the search.
+  struct RayShortcut {
+    std::array<int64_t, N> small{};
+    int8_t bits = -1;  // |coordinate| < 2^bits for every coordinate; -1: no 64-bit copy
+    bool pointReady = false;
+    std::array<double, N> point{};
+    uint32_t evaluated = 0;  // the search serial at which raySign and rayValue were set
+    uint32_t expanded = 0;   // the search serial at which its facets were queued
+  };
+  // The constraint being added, as the evaluation reads it.
+  struct ConstraintShortcut {
+    std::array<int64_t, N> small{};
+    int8_t bits = -1;
+    std::array<double, N> direction{};  // scaled into [-1, 1]
+  };
+
+  void SetRayShortcut(int32_t r);
+  static void PrepareShortcut(const Vect& c, ConstraintShortcut& out);
+  // value := form . ray r, in 128-bit integers when the sizes allow it.
+  void ValueOnRay(const Vect& form, const ConstraintShortcut& shortcut, int32_t r, mpz_class& value) const;
+  // raySign[r] and rayValue[r] := the sign and value of the constraint on ray r.
+  int EvaluateRay(const Vect& c, int32_t r);
+  // Every ray, as AddConstraint's plain evaluation; notes the signs seen.
+  void EvaluateEveryRay(const Vect& c, bool& someNegative, bool& somePositive);
+  void Dispatch(const Vect& c, bool someNegative, bool somePositive);
+
+  // The search: true when it has added c; false when c must take the full
+  // evaluation instead (then nothing has changed).
+  bool AddConstraintBySearch(const Vect& c);
+  bool StartSearch();
+  int EvaluateOnce(const Vect& c, int32_t r);
+  const std::array<double, N>* Point(int32_t r);
+  double ApproxValue(int32_t r);
+  bool ValueRatioLess(int32_t u, int32_t v);
+  template <class Visit>
+  void ForEachEdgeNeighbour(int32_t r, Visit visit);
+  int32_t CyclePosition(int32_t r);
+  int32_t DescendApproximately(int32_t start);
+  int32_t DescendExactly(const Vect& c, int32_t& start);
+  bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);
+  void RefreshLandmarks();
+  void ForgetSearchMarks();
+
+  Vect searchForm;          // positive on the cone but at 0, once the search is ready
+  ConstraintShortcut searchFormShortcut;
+  bool searchReady = false;  // searchForm is set for this computation
+  bool searchBroken = false;  // the search met what it cannot handle: full evaluation from then on
+  bool signsClean = false;    // raySign is 1 on every live ray (see raySign)
+  uint32_t searchSerial = 0;
+  ConstraintShortcut constraintShortcut;
+  std::vector<RayShortcut> rayShortcuts;
+  std::vector<uint32_t> facetHit;  // per facet: the search serial at which it was reached
+  VectInt touchedRays;             // the rays whose sign this constraint's search set
+  VectInt searchQueue;
+  VectInt hitFacets;               // the facets through a ray of sign 0 or less
+  VectInt cyclePosition;           // per ray: its place in cycle (checked before use)
+  VectInt landmarks;               // spread-out rays where a descent may start
+  int32_t lastMinimum = -1;        // where the previous descent ended
+  mpz_class searchTmp0, searchTmp1, searchTmp2, searchTmp3;
 };
 
 // Strict lexicographic order of exact vectors.
