@@ -78,6 +78,16 @@ void ENGINE::InitEngine() {
   signsClean = false;
   landmarks.clear();
   lastMinimum = -1;
+  // One entry per slot, as the lists have (ReleaseSearchMemory may have freed them).
+  rayShortcuts.resize(rays.items.size());
+  facetHit.resize(facets.items.size(), 0);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ReleaseSearchMemory() {
+  std::vector<RayShortcut>().swap(rayShortcuts);
+  std::vector<uint32_t>().swap(facetHit);
+  for (VectInt* list : {&touchedRays, &searchQueue, &hitFacets, &landmarks, &cyclePosition}) VectInt().swap(*list);
 }
 
 ENGINE_TEMPLATE
@@ -673,7 +683,9 @@ void ENGINE::Compact() {
   };
   move(facets, facetStatus, scratchMapFacets, scratchMapRays, [](int32_t, int32_t) {});
   move(rays, raySign, scratchMapRays, scratchMapFacets,
-       [this](int32_t t, int32_t i) { std::swap(rayShortcuts[t], rayShortcuts[i]); });
+       [this](int32_t t, int32_t i) {
+         if (static_cast<std::size_t>(i) < rayShortcuts.size()) std::swap(rayShortcuts[t], rayShortcuts[i]);
+       });
   landmarks.clear();
   lastMinimum = lastMinimum >= 0 && lastMinimum <= rays.high ? scratchMapRays[lastMinimum] : -1;
   facets.high = facetCount - 1;

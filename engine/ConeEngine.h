@@ -83,6 +83,10 @@ class ConeEngine {
   void AddConstraint(const Vect& c);
   // Drops removed elements from the incidence lists of live ones.
   void PurgeIncidences();
+  // Frees what only the adding of constraints uses, once the last constraint
+  // is in and compacted: the results' incidence sets, which come next, then
+  // need no more room than they need. The next InitEngine makes it again.
+  void ReleaseSearchMemory();
   // Purges, renumbers the survivors densely in their order, marks them extreme.
   void Compact();
 
