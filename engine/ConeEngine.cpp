@@ -1,6 +1,8 @@
 #include "ConeEngine.h"
 
+#include <bit>
 #include <climits>
+#include <numeric>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -32,6 +34,34 @@ __extension__ typedef __int128 Int128;
 // Products of two numbers below 2^a and 2^b, summed over at most four
 // coordinates, stay below 2^(a + b + 2): they fit in 128 bits up to this.
 constexpr int kMaxProductBits = 125;
+
+__extension__ typedef unsigned __int128 UInt128;
+
+int BitLength128(UInt128 a) {
+  const uint64_t high = static_cast<uint64_t>(a >> 64), low = static_cast<uint64_t>(a);
+  return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+}
+
+UInt128 Gcd128(UInt128 a, UInt128 b) {
+  while (b != 0) {
+    if ((a >> 64) == 0 && (b >> 64) == 0) return std::gcd(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
+    a %= b;
+    std::swap(a, b);
+  }
+  return a;
+}
+
+// z as a 128-bit integer, with |z| < 2^bits; false when |z| needs more than 127 bits.
+bool FitsInt128(const mpz_class& z, Int128& value, int& bits) {
+  const std::size_t limbs = mpz_size(z.get_mpz_t());
+  if (limbs > 2 || GMP_NUMB_BITS != 64) return false;
+  UInt128 a = 0;
+  for (std::size_t i = limbs; i-- > 0;) a = (a << 64) | mpz_getlimbn(z.get_mpz_t(), static_cast<mp_size_t>(i));
+  bits = BitLength128(a);
+  if (bits > 127) return false;
+  value = sgn(z) < 0 ? -static_cast<Int128>(a) : static_cast<Int128>(a);
+  return true;
+}
 
 void SetFromInt128(mpz_ptr z, Int128 v) {
   if (v >= INT64_MIN && v <= INT64_MAX) {
@@ -267,6 +297,10 @@ void ENGINE::NewRayFromPair(Pair pair) {
   EnsureRaySlot(h);
   raySign[h] = 0;
   rayValue[h] = 0;
+  if (!referenceEvaluation && NewRayInMachineIntegers(pair, h)) {
+    rays[h].incList.clear();
+    return;
+  }
   Vect& v = rays[h].vect;
   const Vect& p = rays[pair.first].vect;
   const Vect& q = rays[pair.second].vect;
@@ -280,6 +314,51 @@ void ENGINE::NewRayFromPair(Pair pair) {
   if (!NormalizeBI<N>(v)) Beep();
   SetRayShortcut(h);
   rays[h].incList.clear();
+}
+
+// The new ray of NewRayFromPair in 128-bit integers, normalized as
+// NormalizeBI does, when both rays have 64-bit copies and the products fit;
+// false (nothing written) otherwise, and for the zero vector.
+ENGINE_TEMPLATE
+bool ENGINE::NewRayInMachineIntegers(Pair pair, int32_t h) {
+  const RayShortcut &p = rayShortcuts[pair.first], &q = rayShortcuts[pair.second];
+  Int128 vp, vq;
+  int bitsP, bitsQ;
+  if (p.bits < 0 || q.bits < 0 || !FitsInt128(rayValue[pair.first], vp, bitsP) ||
+      !FitsInt128(rayValue[pair.second], vq, bitsQ) || bitsP + q.bits > kMaxProductBits ||
+      bitsQ + p.bits > kMaxProductBits)
+    return false;
+  std::array<Int128, N> x;
+  std::array<UInt128, N> magnitude;
+  for (std::size_t k = 0; k < N; ++k) {
+    x[k] = vp * q.small[k] - vq * p.small[k];
+    magnitude[k] = x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
+  }
+  // The gcd from the smallest coordinate on, which often ends it at 1 early.
+  const std::size_t smallest = static_cast<std::size_t>(
+      std::min_element(magnitude.begin(), magnitude.end(), [](UInt128 a, UInt128 b) { return a != 0 && (b == 0 || a < b); }) -
+      magnitude.begin());
+  UInt128 g = magnitude[smallest];
+  for (std::size_t k = 0; k < N && g != 1; ++k)
+    if (k != smallest) g = Gcd128(g, magnitude[k]);
+  if (g == 0) return false;
+  RayShortcut& s = rayShortcuts[h];
+  s.pointReady = false;
+  s.bits = 0;
+  Vect& v = rays[h].vect;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (g != 1) x[k] /= static_cast<Int128>(g);
+    SetFromInt128(v[k].get_mpz_t(), x[k]);
+    const UInt128 a = x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
+    const int bits = BitLength128(a);
+    if (bits > 63 || s.bits < 0) {
+      s.bits = -1;
+      continue;
+    }
+    s.small[k] = static_cast<int64_t>(x[k]);
+    s.bits = std::max(s.bits, static_cast<int8_t>(bits));
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -208,6 +208,7 @@ class ConeEngine {
   };
 
   void SetRayShortcut(int32_t r);
+  bool NewRayInMachineIntegers(Pair pair, int32_t h);
   static void PrepareShortcut(const Vect& c, ConstraintShortcut& out);
   // value := form . ray r, in 128-bit integers when the sizes allow it.
   void ValueOnRay(const Vect& form, const ConstraintShortcut& shortcut, int32_t r, mpz_class& value) const;
