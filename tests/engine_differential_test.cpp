@@ -20,6 +20,7 @@
 
 #include "BeepCounter.h"
 #include "EngineProbe.h"
+#include "ExactBuilders.h"
 #include "FakeHost.h"
 #include "PolyhedralCone.h"
 
@@ -267,6 +268,52 @@ TEST(EngineAgainstReference, EveryConstraintInR3ReplacingCutRays) {
 TEST(EngineAgainstReference, EveryConstraintInR4) {
   for (const auto& c : Cases<4>())
     for (int32_t from : {4, 48}) CompareOnEveryConstraint<4, EdgeFacetUpdate::ReplaceCutRay>(c, from);
+}
+
+// One constraint after a cube (eight rays, so the search handles it), where
+// the constraint's zero set meets the cube in every degenerate way.
+TEST(EngineAgainstReference, DegenerateCutsOfACube) {
+  const Vects<4> cube = {Vec<4>({1, 1, 0, 0}),  Vec<4>({1, -1, 0, 0}), Vec<4>({1, 0, 1, 0}),
+                         Vec<4>({1, 0, -1, 0}), Vec<4>({1, 0, 0, 1}),  Vec<4>({1, 0, 0, -1})};
+  struct Case {
+    const char* what;
+    BigVect<4> c;
+  };
+  const Case cases[] = {
+      {"a facet again", Vec<4>({2, 2, 0, 0})},
+      {"touching a vertex", Vec<4>({3, 1, 1, 1})},
+      {"touching an edge", Vec<4>({2, 1, 1, 0})},
+      {"through a vertex, cutting", Vec<4>({1, 1, 1, -1})},
+      {"through two opposite edges", Vec<4>({0, 1, -1, 0})},
+      {"through four vertices, cutting off a corner", Vec<4>({1, 1, 1, 1})},
+      {"cutting off one vertex", Vec<4>({5, 2, 2, 2})},
+      {"cutting off all but one vertex", Vec<4>({-5, 2, 2, 2})},
+      {"leaving one facet", Vec<4>({-1, -1, 0, 0})},
+      {"leaving one edge", Vec<4>({-2, -1, -1, 0})},
+      {"leaving one vertex", Vec<4>({-3, -1, -1, -1})},
+      {"the zero vector", Vec<4>({0, 0, 0, 0})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BeepCounter beeps;
+    Probe4 fast, reference;
+    reference.referenceEvaluation = true;
+    fast.searchMinRays = 4;
+    for (Probe4* e : {&fast, &reference}) {
+      e->InitEngine();
+      for (const auto& form : cube) e->AddConstraint(form);
+      e->AddConstraint(c.c);
+    }
+    EXPECT_TRUE(fast.searchReady);
+    EXPECT_TRUE(SameState(fast, reference));
+    EXPECT_TRUE(fast.Internals() == reference.Internals());
+    // and one more constraint after it, from whatever state it left
+    for (Probe4* e : {&fast, &reference}) e->AddConstraint(Vec<4>({4, -1, 2, 1}));
+    EXPECT_TRUE(SameState(fast, reference));
+    std::string why;
+    EXPECT_TRUE(fast.CheckInvariants(&why)) << why;
+    EXPECT_EQ(beeps.count(), 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
