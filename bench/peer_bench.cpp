@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BenchInputs.h"
 #include "ChildProcess.h"
 #include "Parsing.h"
 #include "PeerRunners.h"
@@ -103,63 +104,9 @@ Options ParseOptions(int& argc, char** argv) {
 }
 
 // ---------------------------------------------------------------------------
-// Inputs, from fixed seeds. Our own uniform and Gaussian variates (not the
-// standard distributions, whose output differs between libraries), so every
-// platform gets the same vectors.
+// Inputs, from fixed seeds (BenchInputs.h).
 
-class Random {
- public:
-  explicit Random(uint64_t seed) : engine_(seed) {}
-  double Uniform() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
-  double Uniform(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
-  uint64_t Below(uint64_t n) { return engine_() % n; }
-  double Gauss() {
-    const double u = 1.0 - Uniform();  // (0, 1]
-    return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * Uniform());
-  }
-  template <class T>
-  void Shuffle(std::vector<T>& v) {
-    for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[Below(i)]);
-  }
-  mpz_class Digits(int digits) {
-    std::string s(1, char('1' + Below(9)));
-    for (int i = 1; i < digits; ++i) s += char('0' + Below(10));
-    return mpz_class(s);
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
-
-using Point3 = std::array<double, 3>;
 using Point2 = std::array<double, 2>;
-
-Point3 Normalized(Point3 p) {
-  const double n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-  return {p[0] / n, p[1] / n, p[2] / n};
-}
-
-// `outer` well-spread points on the unit sphere (a jittered Fibonacci
-// lattice, so no four are coplanar), the others strictly inside at radii in
-// [rhoLo, rhoHi]: with rhoHi below the inradius of the outer hull every inner
-// point is redundant, so the hull has exactly `outer` vertices.
-std::vector<Point3> SpherePoints(Random& rng, int count, int outer, double rhoLo, double rhoHi) {
-  std::vector<Point3> points;
-  const double golden = std::numbers::pi * (3.0 - std::sqrt(5.0));
-  for (int i = 0; i < outer; ++i) {
-    const double z = 1.0 - (2.0 * i + 1.0) / outer, r = std::sqrt(1.0 - z * z);
-    const double phi = golden * i;
-    points.push_back(Normalized({r * std::cos(phi) + 0.02 * rng.Gauss(), r * std::sin(phi) + 0.02 * rng.Gauss(),
-                                 z + 0.02 * rng.Gauss()}));
-  }
-  for (int i = outer; i < count; ++i) {
-    const Point3 u = Normalized({rng.Gauss(), rng.Gauss(), rng.Gauss()});
-    const double rho = rng.Uniform(rhoLo, rhoHi);
-    points.push_back({rho * u[0], rho * u[1], rho * u[2]});
-  }
-  rng.Shuffle(points);
-  return points;
-}
 
 // The same in the plane: `outer` jittered equally spaced points on the circle.
 std::vector<Point2> CirclePoints(Random& rng, int count, int outer, double rhoLo, double rhoHi) {
@@ -176,7 +123,6 @@ std::vector<Point2> CirclePoints(Random& rng, int count, int outer, double rhoLo
   return points;
 }
 
-mpz_class Round(double x) { return mpz_class(std::lround(x)); }
 
 struct Input {
   std::string id;
@@ -200,21 +146,13 @@ PeerMatrix ToRows(const std::vector<BigVect<N>>& v) {
 // The same vectors for the peers, made when they are needed.
 PeerMatrix PeerRows(const Input& in) { return in.dim == 4 ? ToRows<4>(in.v4) : ToRows<3>(in.v3); }
 
-// 1a / 1b: 9800 points near the sphere of radius 10^4, 300 of them extreme.
-// As 1-forms (R, p) the cone is over the polar polytope {X : R + p.X >= 0},
-// one facet per extreme point; as rays (1, p) it is over their hull.
+// 1a / 1b: NearSphereVectors.
 Input MakeSphereInput(bool hyperplanes) {
-  Random rng(1001);
-  const int64_t radius = 10000;
   Input in;
   in.id = hyperplanes ? "1a" : "1b";
   in.what = hyperplanes ? "9800 1-forms (R,p), p near sphere" : "9800 rays (1,p), p near sphere";
   in.hyperplanes = hyperplanes;
-  for (const Point3& p : SpherePoints(rng, 9800, 300, 0.90, 0.98)) {
-    VectBI03 v{hyperplanes ? mpz_class(radius) : mpz_class(1), Round(radius * p[0]), Round(radius * p[1]),
-               Round(radius * p[2])};
-    in.v4.push_back(v);
-  }
+  in.v4 = NearSphereVectors(hyperplanes);
   return in;
 }
 

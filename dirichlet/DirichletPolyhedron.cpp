@@ -25,18 +25,38 @@ int64_t WordTotal(int32_t genHigh, int32_t wordLength) {
 }
 
 // ---------------------------------------------------------------------------
+// Progress to the GUI thread
+
+LatestProgressPoster::LatestProgressPoster(GuiPoster post, std::function<void(double)> show)
+    : post_(std::move(post)), shared_(std::make_shared<Shared>()) {
+  shared_->show = std::move(show);
+}
+
+void LatestProgressPoster::operator()(double fraction) const {
+  shared_->latest = fraction;
+  if (shared_->pending.exchange(true)) return;  // the call still queued will show this value
+  post_([shared = shared_] {
+    // cleared before the value is read: a value stored after the read finds
+    // nothing pending and posts again, so the last one is always shown
+    shared->pending = false;
+    shared->show(shared->latest);
+  });
+}
+
+// ---------------------------------------------------------------------------
 // The worker
 
 template <std::size_t N>
 DirichletWorker<N>::DirichletWorker(const DirichletData<N>& data, int32_t threadCountArg, int32_t threadIndexArg,
                                     WorkerSlot<N>& slot, std::function<bool()> stopRequested,
-                                    std::function<void(double)> showProgress)
+                                    std::function<void(double)> showProgress, const std::atomic<bool>& abandon)
     : threadCount(threadCountArg),
       threadIndex(threadIndexArg),
       data_(data),
       slot_(slot),
       stopRequested_(std::move(stopRequested)),
       showProgress_(std::move(showProgress)),
+      abandon_(abandon),
       lastTestedLevel_(data.useConjugation ? kLastTestedLevelConjugated : kLastTestedLevelPlain) {
   if (threadIndex == 0) progressTotal = WordTotal(data.genHigh, data.wordLength) / threadCount;
 }
@@ -46,10 +66,12 @@ void DirichletWorker<N>::Execute() {
   try {
     this->InitEngine();
     EnumerateWords();
-    this->Compact();
-    this->ComputeBases();
-    AddOppositePairs();
-    PublishForms();
+    if (!abandon_.load()) {
+      this->Compact();
+      this->ComputeBases();
+      AddOppositePairs();
+      PublishForms();
+    }
   } catch (const std::bad_alloc&) {
     slot_.formsHigh = -1;
     slot_.error = "Out of memory";
@@ -57,6 +79,7 @@ void DirichletWorker<N>::Execute() {
     slot_.formsHigh = -1;
     slot_.error = e.what();
   }
+  slot_.wordsDone = wordsDone;
 }
 
 template <std::size_t N>
@@ -71,6 +94,9 @@ bool DirichletWorker<N>::EnumerateLevel(int32_t level) {
   const int32_t first = level == 1 ? threadIndex : 0;
   const int32_t step = level == 1 ? threadCount : 1;
   for (int64_t letter = first; letter <= data_.genHigh; letter += step) {
+    // One relaxed load per word costs nothing next to the word's exact
+    // products, and a closing program need not wait for a deep level.
+    if (abandon_.load(std::memory_order_relaxed)) return false;
     ProcessWord(level, static_cast<int32_t>(letter));
     if (level < data_.wordLength && !EnumerateLevel(level + 1)) return false;
     if (level <= lastTestedLevel_) {
@@ -217,22 +243,21 @@ void DirichletPolyhedron<N>::Compute(std::string& errorText, const std::vector<M
       slot.error.clear();
     }
     threadDone_.assign(static_cast<std::size_t>(count), false);
-    abort_ = false;
+    abandon_ = false;
     const uint64_t computation = ++computation_;
     onDone_ = std::move(onDone);
 
     std::weak_ptr<DirichletPolyhedron*> self = self_;
-    auto stopRequested = [host = host_, abort = &abort_] { return abort->load() || host->StopPressed(); };
-    auto showProgress = [post = post_, self, computation](double fraction) {
-      post([self, computation, fraction] {
-        if (auto driver = self.lock(); driver && (*driver)->running_ && (*driver)->computation_ == computation)
-          (*driver)->host_->UpdateMeter(fraction);
-      });
-    };
+    auto stopRequested = [host = host_] { return host->StopPressed(); };
+    const LatestProgressPoster showProgress(post_, [self, computation](double fraction) {
+      if (auto driver = self.lock(); driver && (*driver)->running_ && (*driver)->computation_ == computation)
+        (*driver)->host_->UpdateMeter(fraction);
+    });
     workers_.clear();
     for (int32_t i = 0; i < count; ++i)
-      workers_.push_back(std::make_unique<DirichletWorker<N>>(data, count, i, threadSlots[i], stopRequested,
-                                                              i == 0 ? showProgress : std::function<void(double)>{}));
+      workers_.push_back(std::make_unique<DirichletWorker<N>>(
+          data, count, i, threadSlots[i], stopRequested,
+          i == 0 ? std::function<void(double)>(showProgress) : std::function<void(double)>{}, abandon_));
     running_ = true;
     for (int32_t i = 0; i < count; ++i)
       threads_.emplace_back([worker = workers_[i].get(), post = post_, self, computation, i] {
@@ -317,7 +342,7 @@ void DirichletPolyhedron<N>::JoinWorkers() {
 template <std::size_t N>
 void DirichletPolyhedron<N>::StopAndWait() {
   if (!running_) return;
-  abort_ = true;
+  abandon_ = true;
   JoinWorkers();
   running_ = false;
   ++computation_;  // the workers' queued callbacks now find nothing to do

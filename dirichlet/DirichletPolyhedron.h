@@ -56,7 +56,28 @@ template <std::size_t N>
 struct WorkerSlot {
   std::vector<BigVect<N>> forms;
   int32_t formsHigh = -1;
-  std::string error;  // set instead of forms when the worker failed
+  std::string error;     // set instead of forms when the worker failed
+  int64_t wordsDone = 0;  // the words the worker processed before it ended
+};
+
+// Hands a worker's progress to the GUI thread without making the worker wait,
+// and with at most one call pending: a call is posted only once the previous
+// one has run, and it shows the latest value. A GUI thread slower than the
+// worker then sees fewer values instead of an ever longer queue.
+class LatestProgressPoster {
+ public:
+  LatestProgressPoster(GuiPoster post, std::function<void(double)> show);
+  // From any thread.
+  void operator()(double fraction) const;
+
+ private:
+  struct Shared {
+    std::atomic<double> latest{0.0};
+    std::atomic<bool> pending{false};
+    std::function<void(double)> show;  // run on the GUI thread only
+  };
+  GuiPoster post_;
+  std::shared_ptr<Shared> shared_;
 };
 
 template <std::size_t N>
@@ -70,9 +91,13 @@ class DirichletWorker : public ConeEngine<N> {
   static constexpr int32_t kLastTestedLevelConjugated = 3;
 
   // stopRequested may be called from the worker's thread; showProgress too
-  // (it must hand the value over to the GUI thread itself).
+  // (it must hand the value over to the GUI thread itself). abandon is set
+  // when nobody waits for the result any more (the program closes): unlike
+  // the Stop button it is tested before every word, and the worker then ends
+  // without finishing its engine or publishing anything.
   DirichletWorker(const DirichletData<N>& data, int32_t threadCount, int32_t threadIndex, WorkerSlot<N>& slot,
-                  std::function<bool()> stopRequested, std::function<void(double)> showProgress);
+                  std::function<bool()> stopRequested, std::function<void(double)> showProgress,
+                  const std::atomic<bool>& abandon);
 
   // The thread body: enumerate, finish the engine, publish. Never throws: a
   // failure is written into the slot, which then holds no form.
@@ -101,6 +126,7 @@ class DirichletWorker : public ConeEngine<N> {
   WorkerSlot<N>& slot_;
   std::function<bool()> stopRequested_;
   std::function<void(double)> showProgress_;
+  const std::atomic<bool>& abandon_;
   int32_t lastTestedLevel_;
 
   std::array<Vect, 11> prefixImages;       // level k: the image of q under the current word's prefix of length k
@@ -129,8 +155,8 @@ class DirichletPolyhedron : public ConeEngine<N> {
 
   void SetHost(EngineHost* host) { host_ = host ? host : &quietHost_; }
   bool Running() const { return running_; }
-  // Program exit while computing: stop the workers and wait for them; the
-  // computation then reports nothing.
+  // Program exit while computing: the workers end at their next word and are
+  // waited for; the computation then reports nothing.
   void StopAndWait();
 
   int32_t threadHigh = -1;
@@ -148,7 +174,7 @@ class DirichletPolyhedron : public ConeEngine<N> {
   DirichletDone onDone_;
   bool running_ = false;
   uint64_t computation_ = 0;  // tells callbacks of an abandoned computation apart
-  std::atomic<bool> abort_{false};
+  std::atomic<bool> abandon_{false};
   std::vector<bool> threadDone_;
   std::vector<std::unique_ptr<DirichletWorker<N>>> workers_;
   std::vector<std::thread> threads_;

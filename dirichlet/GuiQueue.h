@@ -2,6 +2,7 @@
 // runs, benchmarks): calls queued from any thread run when the owner pumps them.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -16,6 +17,7 @@ class GuiQueue {
   GuiPoster Poster() {
     return [this](std::function<void()> call) {
       std::lock_guard lock(mutex_);
+      mostWaiting_ = std::max(mostWaiting_, calls_.size());
       calls_.push_back(std::move(call));
       ready_.notify_all();
     };
@@ -35,6 +37,11 @@ class GuiQueue {
     }
     return true;
   }
+  // The most calls that were still waiting when another one was posted.
+  std::size_t MostWaiting() {
+    std::lock_guard lock(mutex_);
+    return mostWaiting_;
+  }
   void PumpAll() {
     for (;;) {
       std::function<void()> call;
@@ -52,5 +59,6 @@ class GuiQueue {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> calls_;
+  std::size_t mostWaiting_ = 0;
 };
 

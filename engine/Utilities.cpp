@@ -130,6 +130,12 @@ void IntersectBigSets(BigSet& r, const BigSet& a, const BigSet& b) {
 // ---------------------------------------------------------------------------
 // Floating-point geometry
 
+Matrix4 IdentityMatrix4() {
+  Matrix4 m{};
+  for (int i = 0; i < 4; ++i) m[i][i] = 1.0;
+  return m;
+}
+
 double DotProduct3(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 double DotProduct3With03(const Vector3& a, const Vector03& b) { return a[0] * b[1] + a[1] * b[2] + a[2] * b[3]; }
@@ -173,21 +179,32 @@ bool DistanceToSegment(double& dist, int dimHigh, const double* p, const double*
   return t > 0.0 && t < 1.0;
 }
 
+bool RoundToPixel(double x, int& out) {
+  // Pixel coordinates stay far inside the int range, so that callers may add
+  // a few pixels without overflow.
+  constexpr double kLimit = 1e9;
+  if (!(x > -kLimit && x < kLimit)) return false;  // also not a number
+  out = static_cast<int>(std::nearbyint(x));       // the default rounding: halves to even
+  return true;
+}
+
 namespace {
-// nearest integer, halves to the even neighbour (the default rounding mode)
-inline int RoundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+bool ToPixel(double x, double y, PixelPoint& pixel) {
+  PixelPoint p;
+  if (!RoundToPixel(x, p.x) || !RoundToPixel(y, p.y)) return false;
+  pixel = p;
+  return true;
+}
 }  // namespace
 
 bool ProjectVector03(const Matrix4& m, const Vector03& v, PixelPoint& pixel) {
   const Vector03 t = MultiplyMatrixVector4(m, v);
   if (!(t[3] > 0.0)) return false;
-  pixel = {RoundHalfEven(t[1] / t[3]), RoundHalfEven(t[2] / t[3])};
-  return true;
+  return ToPixel(t[1] / t[3], t[2] / t[3], pixel);
 }
 
 bool ProjectVector3(const Matrix4& m, const Vector3& v, PixelPoint& pixel) {
   const Vector03 t = MultiplyMatrixVector4(m, Vector03{1.0, v[0], v[1], v[2]});
   if (!(std::fabs(t[3]) > 1e-12)) return false;
-  pixel = {RoundHalfEven(t[1] / t[3]), RoundHalfEven(t[2] / t[3])};
-  return true;
+  return ToPixel(t[1] / t[3], t[2] / t[3], pixel);
 }

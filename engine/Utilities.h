@@ -157,6 +157,7 @@ struct PixelPoint {
   bool operator==(const PixelPoint&) const = default;
 };
 
+Matrix4 IdentityMatrix4();
 double DotProduct3(const Vector3& a, const Vector3& b);
 double DotProduct3With03(const Vector3& a, const Vector03& b);  // space part of b
 double DotProduct03(const Vector03& a, const Vector03& b);
@@ -169,7 +170,13 @@ Vector03 MultiplyMatrixVector4(const Matrix4& m, const Vector03& v);
 // (or when q and r coincide, then dist is the distance to q).
 bool DistanceToSegment(double& dist, int dimHigh, const double* p, const double* q, const double* r);
 
-// Pixel of a homogeneous point; false (pixel untouched) behind or at the eye.
+// Nearest integer, halves to the even neighbour; false (out untouched) when x
+// is not a number, infinite, or beyond the range of a pixel coordinate.
+bool RoundToPixel(double x, int& out);
+
+// Pixel of a homogeneous point; false (pixel untouched) behind or at the eye,
+// or when the point lands at no pixel coordinate.
 bool ProjectVector03(const Matrix4& m, const Vector03& v, PixelPoint& pixel);
-// Pixel of the point (1, v); false when the divisor is (nearly) zero.
+// Pixel of the point (1, v); false when the divisor is (nearly) zero or the
+// point lands at no pixel coordinate.
 bool ProjectVector3(const Matrix4& m, const Vector3& v, PixelPoint& pixel);

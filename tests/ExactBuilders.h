@@ -1,8 +1,11 @@
 // Short ways to write exact vectors and matrices in tests.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Utilities.h"
 
@@ -35,4 +38,21 @@ std::string ToText(const BigVect<N>& v) {
   std::string s = "(";
   for (std::size_t i = 0; i < N; ++i) s += (i ? ", " : "") + BigIntToStr(v[i]);
   return s + ")";
+}
+
+// The 2^N N! signed permutation matrices, permutations in lexicographic order
+// and, within each, the sign patterns counted in binary (the identity first).
+template <std::size_t N>
+std::vector<BigMatrix<N>> SignedPermutations() {
+  std::array<std::size_t, N> perm;
+  for (std::size_t i = 0; i < N; ++i) perm[i] = i;
+  std::vector<BigMatrix<N>> out;
+  do {
+    for (unsigned signs = 0; signs < (1u << N); ++signs) {
+      BigMatrix<N> m;
+      for (std::size_t i = 0; i < N; ++i) m[i][perm[i]] = (signs >> i) & 1 ? -1 : 1;
+      out.push_back(m);
+    }
+  } while (std::next_permutation(perm.begin(), perm.end()));
+  return out;
 }

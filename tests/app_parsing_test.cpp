@@ -159,7 +159,7 @@ std::vector<std::string> ReadList(const std::string& text, bool& ok, Messages& m
   return out;
 }
 
-TEST(ReadHyperplanes, ReadsUpToTheFirstIncompleteVector) {
+TEST(ReadHyperplanes, ReadsUpToTheEndOrATrailingIncompleteVector) {
   struct Case {
     const char* name;
     int dims;
@@ -168,18 +168,17 @@ TEST(ReadHyperplanes, ReadsUpToTheFirstIncompleteVector) {
   };
   const std::vector<Case> cases = {
       {"one vector up to the end", 3, "1 2 3", {"(1, 2, 3)"}},
-      {"an incomplete vector ends the reading", 3, "{1, 2, 3} {4, 5} {6, 7, 8}", {"(1, 2, 3)"}},
-      {"a broken number ends the reading", 3, "{1,2,3},\r\n{4,5,6},\r\n{7,8.5,9},\r\n{10,11,12}",
-       {"(1, 2, 3)", "(4, 5, 6)"}},
       {"the long example", 4,
        "(1,3,-456789,  12), (23, -12, -14, 2)????{-72, 67, 77, 235002341887777600765); [12, 32, 54,6})",
        {"(1, 3, -456789, 12)", "(23, -12, -14, 2)", "(-72, 67, 77, 235002341887777600765)", "(12, 32, 54, 6)"}},
       {"a plain list with a comma at each line end", 4, "1 0 0 0,\n0 1 0 0,\n-1 -1 1 0,\n",
        {"(1, 0, 0, 0)", "(0, 1, 0, 0)", "(-1, -1, 1, 0)"}},
-      // A line break is dropped like a tab inside a number: 0 and 0 join.
-      {"a plain list without separators at the line ends", 4, "1 0 0 0\n0 1 0 0\n-1 -1 1 0\n",
-       {"(1, 0, 0, 0)"}},
       {"signed vectors", 3, "-3, 5,7", {"(-3, 5, 7)"}},
+      // An incomplete vector with nothing but blanks and line breaks after it
+      // is one still being typed: the vectors before it are read.
+      {"a trailing incomplete vector", 3, "{1, 2, 3} {4, 5}", {"(1, 2, 3)"}},
+      {"a trailing incomplete vector, then line breaks", 4, "{1,2,3,4}\r\n{5,6,7\r\n \t\r\n", {"(1, 2, 3, 4)"}},
+      {"a trailing minus", 3, "{1,2,3}\n-", {"(1, 2, 3)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,19 +191,45 @@ TEST(ReadHyperplanes, ReadsUpToTheFirstIncompleteVector) {
   }
 }
 
-TEST(ReadHyperplanes, NoCompleteVectorIsAnnounced) {
+// Nothing is read from a text that is refused: computing the vectors before a
+// typo would give another cone, and the rewrite would erase the rest.
+TEST(ReadHyperplanes, RefusalsAreAnnounced) {
   struct Case {
     const char* name;
     int dims;
     std::string text;
     std::string message;
   };
+  const std::string sixForms = "{1, 0, 0, 1}\n{0, 1, 0, 1}\n{1, 0, 1.5, 0}\n{0, 0, 1, 1}\n{-1, 0, 0, 1}\n{0, -1, 0, 1}";
   const std::vector<Case> cases = {
       {"two numbers in R^3", 3, "1 2", "No complete vector of 3 integers could be read"},
       {"three numbers in R^4", 4, "1 2 3", "No complete vector of 4 integers could be read"},
-      {"a minus followed by a blank", 3, "- 3, 5,7", "No complete vector of 3 integers could be read"},
       {"only blanks and line breaks", 4, "  \r\n\t", "No complete vector of 4 integers could be read"},
       {"words", 3, "x y z", "No complete vector of 3 integers could be read"},
+      {"a malformed third of six 1-forms", 4, sixForms,
+       "Line 3 holds text that is not a vector of 4 integers: \"1, 0, 1.\""},
+      {"R^4 text read in R^3", 3, "{1, 0, 0, 1}\n{0, 1, 0, 1}\n{0, 0, 1, 1}",
+       "Line 1 holds text that is not a vector of 3 integers: \"1}\""},
+      {"a vector of five components", 4, "{1, 0, 0, 1}\r\n{0, 1, 0, 1, 7}\r\n{0, 0, 1, 1}",
+       "Line 2 holds text that is not a vector of 4 integers: \"7}\""},
+      {"a short vector between two others", 3, "{1, 2, 3} {4, 5} {6, 7, 8}",
+       "Line 1 holds text that is not a vector of 3 integers: \"4, 5}\""},
+      {"a short vector before the closing brace", 4, "{{1,2,3,4},\n{5,6}}",
+       "Line 2 holds text that is not a vector of 4 integers: \"5,6}\""},
+      {"a broken number after CR LF lines", 3, "{1,2,3},\r\n{4,5,6},\r\n{7,8.5,9},\r\n{10,11,12}",
+       "Line 3 holds text that is not a vector of 3 integers: \"7,8.\""},
+      // A line break is dropped like a tab inside a number: the last 0 of a
+      // line and the first of the next join, and the vectors slip.
+      {"a plain list without separators at the line ends", 4, "1 0 0 0\n0 1 0 0\n-1 -1 1 0\n",
+       "Lines 2 to 3 hold text that is not a vector of 4 integers: \"1 0 0 -\""},
+      {"a letter of two bytes", 4, "{1,2,3,4}\n{5,6,\xC3\xA9,8}",
+       "Line 2 holds text that is not a vector of 4 integers: \"5,6,\xC3\xA9\""},
+      {"the end of a long vector", 3,
+       "{1,2,3}\n{111111111122222222223333333333,444444444455555555556666666666.0,7}\n{4,5,6}",
+       "Line 2 holds text that is not a vector of 3 integers: \"...33333333,444444444455555555556666666666.\""},
+      {"a minus followed by a blank", 3, "- 3, 5,7", "Line 1 holds text that is not a vector of 3 integers: \"- \""},
+      {"a lone CR ends a line", 3, "1 2 3,\r4 5 6,\r7 x 8",
+       "Line 3 holds text that is not a vector of 3 integers: \"7 x\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,7 +327,10 @@ TEST(ReadGenMatrices, EveryNCompleteVectorsMakeAMatrix) {
        {kIdentity3, "(2, 0, 0)(0, 2, 0)(0, 0, 2)"}},
       {"a seventh vector starts a matrix that is dropped", 3, "1 0 0; 0 1 0; 0 0 1;\n2 0 0; 0 2 0; 0 0 2;\n5 5 5",
        {kIdentity3, "(2, 0, 0)(0, 2, 0)(0, 0, 2)"}},
-      {"an incomplete vector is skipped", 3, "{{1,0,0},{9,9},{0,1,0},{0,0,1}}", {kIdentity3}},
+      // A lone number before the opening bracket of a matrix is its label.
+      {"labels before the matrices", 3, "#1\n{{1,0,0},{0,1,0},{0,0,1}}\n#2 {{2,0,0},{0,1,0},{0,0,1}}\n#3\n(1,0,0)",
+       {kIdentity3, "(2, 0, 0)(0, 1, 0)(0, 0, 1)"}},
+      {"a trailing incomplete vector", 3, "{{1,0,0},{0,1,0},{0,0,1}},\r\n{{2,0,0},{0,1", {kIdentity3}},
       {"blocks of the usual layout in R^4", 4,
        "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}},\r\n{{0,1,0,0},{1,0,0,0},{0,0,1,0},{0,0,0,-1}}",
        {"(1, 0, 0, 0)(0, 1, 0, 0)(0, 0, 1, 0)(0, 0, 0, 1)", "(0, 1, 0, 0)(1, 0, 0, 0)(0, 0, 1, 0)(0, 0, 0, -1)"}},
@@ -333,7 +361,22 @@ TEST(ReadGenMatrices, RefusalsAreAnnounced) {
       {"no complete matrix in R^3", 3, "{{1,0,0},{0,1,0}} and nothing more",
        "Could not read the generating matrices: no complete 3x3 matrix"},
       {"rows of three numbers in R^4", 4, "{{1,0,0},{0,1,0},{0,0,1},{2,0,0}}",
-       "Could not read the generating matrices: no complete 4x4 matrix"},
+       "Generating matrix 1, row 1 (line 1) is not a vector of 4 integers: \"1,0,0}\""},
+      // Skipping the broken row would shift every later row into the wrong matrix.
+      {"the simplex generators with 1.0 in the second", 4,
+       "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n{{1,0,0,0},{0,1.0,0,0},{0,0,0,1},{0,0,1,0}},\n"
+       "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}},\n{{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}",
+       "Generating matrix 2, row 2 (line 2) is not a vector of 4 integers: \"0,1.\""},
+      {"a short row inside a matrix", 3, "{{1,0,0},{9,9},{0,1,0},{0,0,1}}",
+       "Generating matrix 1, row 2 (line 1) is not a vector of 3 integers: \"9,9}\""},
+      {"R^4 matrices read in R^3", 3, "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}",
+       "Generating matrix 1, row 2 (line 1) is not a vector of 3 integers: \"0}\""},
+      {"a row of five numbers", 4, "{{1,0,0,0},\n{0,1,0,0},\n{0,0,1,0,0},\n{0,0,0,1}}",
+       "Generating matrix 1, row 4 (line 3) is not a vector of 4 integers: \"0}\""},
+      {"a label that does not stand before a bracket", 3, "M1: {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}",
+       "Generating matrix 1, row 1 (line 1) is not a vector of 3 integers: \"1:\""},
+      {"a label inside a matrix", 3, "{{1, 0, 0},\n#2\n{0, 1, 0}, {0, 0, 1}}",
+       "Generating matrix 1, row 2 (lines 2 to 3) is not a vector of 3 integers: \"2 {\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,13 +622,15 @@ TEST(ReadDataDirichlet, ConjugatingMatrix) {
     SCOPED_TRACE(c.name);
     InputTexts texts = Texts3();
     texts.conj = c.typed;
-    const InputTexts typed = texts;
+    InputTexts shown = texts;
+    // a matrix that is not applied leaves an empty field, which tells the user
+    if (!c.used) shown.conj = "";
     DirichletInput<3> input;
     StatusBar bar;
     EXPECT_TRUE(ReadDataDirichlet<3>(texts, input, bar.informer()));
     EXPECT_EQ(input.useConjugation, c.used);
     EXPECT_EQ(bar.messages, c.messages);
-    EXPECT_EQ(texts, typed);  // what the user typed is never erased
+    EXPECT_EQ(texts, shown);
   }
 }
 

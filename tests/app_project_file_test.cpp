@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,11 +12,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ExactBuilders.h"
+#include "Parsing.h"
 #include "ProjectFile.h"
 
 namespace {
@@ -191,6 +199,112 @@ TEST(ProjectFileCurrent, SectionsAreFoundByTheirMarkers) {
                     {Editor::GenMatrix, "{{1,1,0},{0,1,0},{0,0,1}}"},
                     {Editor::Conj, "{{1,0,0},{0,1,0},{0,0,1}}"}}},
                   "sections");
+}
+
+// A field line that reads as a section marker gets a leading blank, which
+// the input parser passes over; other lines and other kinds stay as typed.
+TEST(ProjectFileCurrent, FieldLinesThatLookLikeMarkersAreIndented) {
+  const InputTexts texts = Dirichlet("#1\n{{1,0,0},{0,1,0},{0,0,-1}}", "{1,0,0}\r\n#2\n#5", "#3",
+                                     "#0\n{{1,1,0},{0,1,0},{0,0,1}}\n#4\n #1\n##1", "#4");
+  const Lines sections[] = {{"g!s", "160322", "5"},
+                            {"#0", " #1", "{{1,0,0},{0,1,0},{0,0,-1}}"},
+                            {"#1", "{1,0,0}", " #2", "#5"},
+                            {"#2", " #3"},
+                            {"#3", " #0", "{{1,1,0},{0,1,0},{0,0,1}}", " #4", " #1", "##1"},
+                            {"#4", " #4"}};
+  Lines expected;
+  for (const Lines& section : sections) expected.insert(expected.end(), section.begin(), section.end());
+  EXPECT_EQ(FillStringList(Input(kDirichlet, 2, texts)), expected);
+  EXPECT_EQ(FillStringList(Input(kHyperplanes, 3, Constraints("#1\n{1,0,0,0}"))),
+            (Lines{"g!s", "160322", "0", "#1", "{1,0,0,0}"}));
+}
+
+// What a computation would be given: the vectors, matrices and numbers the
+// input parser reads from the texts, its messages, or its refusal.
+std::string Parsed(const ProjectInput& project) {
+  std::ostringstream out;
+  std::vector<std::string> messages;
+  const Informer inform = [&messages](const std::string& m, bool beep) { messages.push_back(m + (beep ? "!" : "")); };
+  auto run = [&]<std::size_t N>() {
+    if (project.inputKind != kDirichlet) {
+      std::vector<BigVect<N>> constraints;
+      int32_t high = -1;
+      out << "ok " << ReadHyperplanes<N>(project.texts.constraints, constraints, high, inform) << ":";
+      for (int32_t i = 0; i <= high; ++i) out << " " << ToText<N>(constraints[static_cast<size_t>(i)]);
+      return;
+    }
+    InputTexts texts = project.texts;
+    DirichletInput<N> input;
+    const bool ok = ReadDataDirichlet<N>(texts, input, inform);
+    out << "ok " << ok << ": generators";
+    for (int32_t i = 0; i <= input.genHigh; ++i)
+      for (const auto& row : input.genMatrices[static_cast<size_t>(i)]) out << " " << ToText<N>(row);
+    if (!ok) return;
+    out << "; word length " << input.wordLength << "; Q";
+    for (const auto& row : input.quadForm) out << " " << ToText<N>(row);
+    out << "; base point " << ToText<N>(input.basePoint) << "; conjugation " << input.useConjugation;
+    if (input.useConjugation)
+      for (const auto& row : input.conjMatrix) out << " " << ToText<N>(row);
+  };
+  try {
+    if (project.coordHigh == 2)
+      run.operator()<3>();
+    else
+      run.operator()<4>();
+  } catch (const EngineError& e) {
+    out << "raised " << e.what();
+  }
+  for (const std::string& m : messages) out << "; said " << m;
+  return out.str();
+}
+
+// A saved input opens to the same computation, whatever its fields hold:
+// lines that look like section markers, empty fields, any line ends.
+TEST(ProjectFileCurrent, SavedInputOpensToTheSameComputation) {
+  const std::string simplexWithLabels =
+      "#1\n{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}},\n#2\n{{1,0,0,0},{0,1,0,0},{0,0,0,1},{0,0,1,0}},\n"
+      "#3\n{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,-1}},\n#4\n{{2,-1,-1,-1},{1,0,-1,-1},{1,-1,0,-1},{1,-1,-1,0}}";
+  const std::string modular =
+      "{{0,0,1},{0,-1,0},{1,0,0}},\r\n#4\r\n{{1,2,1},{0,1,1},{0,0,1}}, {{1,-2,1},{0,1,-1},{0,0,1}}";
+  const struct {
+    const char* name;
+    ProjectInput input;
+    bool computes;
+  } cases[] = {
+      {"1-forms in R^4 ending in a marker line", Input(kHyperplanes, 3, Constraints("{1,0,0,0}\r\n{0,1,0,0}\n\n#4")),
+       true},
+      {"rays in R^4", Input(kRays, 3, Constraints("1 1 0 0,\r1 0 1 0,\r1 0 0 1\n")), true},
+      {"1-forms in R^3", Input(kHyperplanes, 2, Constraints("{1,0,0} {0,1,0}\n{0,0,1}")), true},
+      {"rays in R^3", Input(kRays, 2, Constraints("{1,0,0}\n{1,1,0}\n")), true},
+      {"Dirichlet in R^4, generators labelled #1 to #4, lines #1 and #2 after Q and the base point",
+       Input(kDirichlet, 3,
+             Dirichlet("{{-1,0,0,0},\n{0,1,0,0},\n{0,0,1,0},{0,0,0,1}}\n#1", "{10,3,2,1}\n#2\n7", "3",
+                       simplexWithLabels, "#0\n")),
+       true},
+      {"Dirichlet in R^3, a word length #2, a conjugating matrix before a line #3",
+       Input(kDirichlet, 2, Dirichlet("{{0,0,1},{0,-2,0},{1,0,0}}", "{4,0,1}\n#1", "#2", modular,
+                                      "{{1,0,0},{0,1,0},{0,0,2}}\n#3")),
+       true},
+      {"Dirichlet in R^3 with empty fields", Input(kDirichlet, 2, Dirichlet("", "", "", "", "")), false},
+  };
+  const fs::path dir = fs::temp_directory_path() / ("project_round_trip_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string typed = Parsed(c.input);
+    EXPECT_EQ(typed.rfind("ok 1", 0) == 0, c.computes) << typed;
+    const std::string path = (dir / "saved.g!s").string();
+    std::string error;
+    ASSERT_TRUE(SaveTextFile(path, FillStringList(c.input), error)) << error;
+    Lines lines;
+    ASSERT_TRUE(LoadTextFile(path, lines, error)) << error;
+    const ProjectRead read = ReadProjectLines(lines);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.input.inputKind, c.input.inputKind);
+    EXPECT_EQ(read.input.coordHigh, c.input.coordHigh);
+    EXPECT_EQ(Parsed(read.input), typed);
+  }
+  fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -480,13 +594,43 @@ TEST_F(ProjectFileDisk, LoadsAnyLineEnd) {
   }
 }
 
-TEST_F(ProjectFileDisk, LoadFailuresSayWhichFile) {
-  for (const fs::path& path : {dir_ / "missing.g!s", dir_}) {
-    Lines lines;
+// Only regular files are read: a device would never end, a FIFO would block,
+// and a file too large is refused before a byte of it is read.
+TEST_F(ProjectFileDisk, LoadFailuresSayWhichFileAndWhy) {
+  const fs::path fifo = dir_ / "pipe.g!s";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  fs::create_symlink("/dev/zero", dir_ / "zero.g!s");
+  const fs::path huge = dir_ / "huge.g!s";
+  WriteBytes(huge, "");
+  fs::resize_file(huge, static_cast<std::uintmax_t>(kMaxProjectFileBytes) + 1);  // sparse: no room taken
+  const struct {
+    fs::path path;
+    std::string why;
+  } cases[] = {
+      {dir_ / "missing.g!s", std::strerror(ENOENT)},
+      {dir_, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir_ / "zero.g!s", "not a regular file"},
+      {fifo, "not a regular file"},
+      {huge, "larger than 1 GB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    Lines lines = {"kept"};
     std::string error;
-    EXPECT_FALSE(LoadTextFile(path.string(), lines, error)) << path;
-    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+    EXPECT_FALSE(LoadTextFile(c.path.string(), lines, error));
+    EXPECT_EQ(error.find(c.path.string()), error.find('"') + 1) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_EQ(lines, Lines{"kept"});
   }
+
+  // a link to a regular file is read as the file
+  WriteBytes(dir_ / "real.g!s", "g!s\n160322\n");
+  fs::create_symlink("real.g!s", dir_ / "link.g!s");
+  Lines lines;
+  std::string error;
+  ASSERT_TRUE(LoadTextFile((dir_ / "link.g!s").string(), lines, error)) << error;
+  EXPECT_EQ(lines, (Lines{"g!s", "160322"}));
 }
 
 TEST_F(ProjectFileDisk, SaveWritesLinesWithLineFeedsAndLeavesNoTemporary) {
@@ -494,7 +638,7 @@ TEST_F(ProjectFileDisk, SaveWritesLinesWithLineFeedsAndLeavesNoTemporary) {
   WriteBytes(path, "an older file that is much longer than the new one\r\n\r\n\r\n\r\n");
   const ProjectInput input = Input(kHyperplanes, 2, Constraints("1 0 0\r\n0 1 0\r\n-1 -1 3"));
   std::string error;
-  ASSERT_TRUE(SaveTextFileAtomically(path.string(), FillStringList(input), error)) << error;
+  ASSERT_TRUE(SaveTextFile(path.string(), FillStringList(input), error)) << error;
   EXPECT_EQ(ReadBytes(path), "g!s\n160322\n4\n1 0 0\n0 1 0\n-1 -1 3\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"cube.g!s"});
 
@@ -504,13 +648,13 @@ TEST_F(ProjectFileDisk, SaveWritesLinesWithLineFeedsAndLeavesNoTemporary) {
 
   // a new file, and an empty list
   const fs::path fresh = dir_ / "empty.g!s";
-  ASSERT_TRUE(SaveTextFileAtomically(fresh.string(), {}, error)) << error;
+  ASSERT_TRUE(SaveTextFile(fresh.string(), {}, error)) << error;
   EXPECT_EQ(ReadBytes(fresh), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"cube.g!s", "empty.g!s"}));
 
   // a name as long as the file system allows still leaves room for the temporary
   const std::string longName = std::string(251, 'n') + ".g!s";
-  ASSERT_TRUE(SaveTextFileAtomically((dir_ / longName).string(), {"g!s"}, error)) << error;
+  ASSERT_TRUE(SaveTextFile((dir_ / longName).string(), {"g!s"}, error)) << error;
   EXPECT_EQ(ReadBytes(dir_ / longName), "g!s\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{"cube.g!s", "empty.g!s", longName}));
 }
@@ -522,7 +666,7 @@ TEST_F(ProjectFileDisk, SaveKeepsPermissionsAndLinks) {
   ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
   fs::create_symlink("real.g!s", link);
   std::string error;
-  ASSERT_TRUE(SaveTextFileAtomically(link.string(), {"g!s", "160322", "0"}, error)) << error;
+  ASSERT_TRUE(SaveTextFile(link.string(), {"g!s", "160322", "0"}, error)) << error;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadBytes(real), "g!s\n160322\n0\n");
   struct stat st {};
@@ -537,7 +681,7 @@ TEST_F(ProjectFileDisk, FailedSavesLeaveThePreviousState) {
 
   // a directory that does not exist
   const fs::path nowhere = dir_ / "no such directory" / "cube.g!s";
-  EXPECT_FALSE(SaveTextFileAtomically(nowhere.string(), lines, error));
+  EXPECT_FALSE(SaveTextFile(nowhere.string(), lines, error));
   EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
   EXPECT_TRUE(Names().empty());
 
@@ -546,7 +690,7 @@ TEST_F(ProjectFileDisk, FailedSavesLeaveThePreviousState) {
   fs::create_directory(folder);
   WriteBytes(folder / "inside", "kept");
   error.clear();
-  EXPECT_FALSE(SaveTextFileAtomically(folder.string(), lines, error));
+  EXPECT_FALSE(SaveTextFile(folder.string(), lines, error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(ReadBytes(folder / "inside"), "kept");
@@ -569,7 +713,7 @@ TEST_F(ProjectFileDisk, AWriteErrorLeavesTheOldFileIntact) {
   limited.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   std::string error;
-  const bool ok = SaveTextFileAtomically(path.string(), big, error);
+  const bool ok = SaveTextFile(path.string(), big, error);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 
@@ -578,6 +722,221 @@ TEST_F(ProjectFileDisk, AWriteErrorLeavesTheOldFileIntact) {
   EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(Names(), std::vector<std::string>{"cube.g!s"});
+}
+
+// The question before a save is about the name that will be written.
+TEST_F(ProjectFileDisk, SaveTargetAsksAboutTheFinalName) {
+  WriteBytes(dir_ / "cube.g!s", "");
+  WriteBytes(dir_ / "plain", "");
+  WriteBytes(dir_ / "notes.txt", "");
+  fs::create_symlink("nowhere.g!s", dir_ / "link.g!s");
+  const struct {
+    std::string chosen;
+    bool replace;
+    std::string asked;   // "" when nothing is asked
+    std::string target;  // "" when nothing is to be written
+  } cases[] = {
+      {"cube", false, "cube.g!s", ""},
+      {"cube", true, "cube.g!s", "cube.g!s"},
+      {"cube.g!s", false, "cube.g!s", ""},
+      {"plain", false, "", "plain.g!s"},
+      {"notes.txt", true, "notes.txt", "notes.txt"},
+      {"link", false, "link.g!s", ""},
+      {"new", false, "", "new.g!s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen + (c.replace ? ", replace" : ", keep"));
+    std::vector<std::string> asked;
+    const auto target = ConfirmedSaveTarget((dir_ / c.chosen).string(), kProjectExtension, [&](const std::string& p) {
+      asked.push_back(p);
+      return c.replace;
+    });
+    EXPECT_EQ(asked,
+              c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{(dir_ / c.asked).string()});
+    EXPECT_EQ(target, c.target.empty() ? std::nullopt : std::optional<std::string>((dir_ / c.target).string()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Saving as an ordinary user: the file system's protection then holds for
+// the program too (root passes over most of it, and CI runs as root).
+
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+
+// The user the cases run as: the one running the tests, or "nobody" when that
+// is root; nothing when root has no ordinary user to become.
+std::optional<User> OrdinaryUser() {
+  if (::geteuid() != 0) return User{::geteuid(), ::getegid()};
+  const passwd* nobody = ::getpwnam("nobody");
+  if (!nobody || nobody->pw_uid == 0) return std::nullopt;
+  return User{nobody->pw_uid, nobody->pw_gid};
+}
+
+// Runs body in a child process that has become user; its answer comes back
+// through a pipe.
+std::string RunAs(const User& user, const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "no child process";
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string answer;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+      answer = "could not become the user";
+    else
+      answer = body();
+    const ssize_t written = ::write(fds[1], answer.data(), answer.size());
+    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string answer;
+  char buffer[512];
+  ssize_t got;
+  while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<size_t>(got));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return answer;
+}
+
+struct stat Stat(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+class ProjectFileAsUser : public ProjectFileDisk {
+ protected:
+  void SetUp() override {
+    ProjectFileDisk::SetUp();
+    const auto user = OrdinaryUser();
+    if (!user) GTEST_SKIP() << "running as root, and there is no user \"nobody\" to save as";
+    user_ = *user;
+    Own(dir_);
+  }
+  void TearDown() override {
+    // a folder the cases made read-only must be emptied by the tests' user
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_, ec))
+      if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    ProjectFileDisk::TearDown();
+  }
+  void Own(const fs::path& path) {
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::lchown(path.c_str(), user_.uid, user_.gid), 0) << path;
+    }
+  }
+  // The save as the user: "saved" or "refused: " and the error.
+  std::string SaveAsUser(const fs::path& path, const Lines& lines, rlim_t sizeLimit = RLIM_INFINITY) {
+    return RunAs(user_, [&] {
+      if (sizeLimit != RLIM_INFINITY) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {sizeLimit, sizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      std::string error;
+      return SaveTextFile(path.string(), lines, error) ? std::string("saved") : "refused: " + error;
+    });
+  }
+  User user_{};
+};
+
+TEST_F(ProjectFileAsUser, TheFileKeepsItsProtectionOwnerAndNames) {
+  const std::string old = "g!s\n160322\n0\n1 0 0 0\n";
+  const Lines lines = {"g!s", "160322", "4", "1 0 0"};
+  const std::string written = "g!s\n160322\n4\n1 0 0\n";
+  Lines big = {"g!s", "160322", "0"};
+  for (int i = 0; i < 2000; ++i) big.push_back("1 2 3 " + std::to_string(i));
+
+  const struct {
+    const char* name;
+    int fileMode;       // of cube.g!s, which holds the old text
+    int folderMode;     // of the folder, once the files are in place
+    bool othersFile;    // cube.g!s belongs to root, not to the user
+    const char* extra;  // "hard" or "soft": another name of cube.g!s; "dangling": a link to a file not there
+    std::string saveTo;
+    const Lines* lines;
+    rlim_t sizeLimit;
+    std::string answer;  // "saved", or what the refusal says
+  } cases[] = {
+      {"a read-only file", 0444, 0755, false, "", "cube.g!s", &lines, RLIM_INFINITY, "the file is write-protected"},
+      {"a read-only file in a read-only folder", 0444, 0555, false, "", "cube.g!s", &lines, RLIM_INFINITY,
+       "the file is write-protected"},
+      {"a writable file in a read-only folder", 0640, 0555, false, "", "cube.g!s", &lines, RLIM_INFINITY, "saved"},
+      {"a new file in a read-only folder", 0640, 0555, false, "", "new.g!s", &lines, RLIM_INFINITY,
+       std::strerror(EACCES)},
+      {"a read-only folder and no room for the new text", 0640, 0555, false, "", "cube.g!s", &big, 4096,
+       std::strerror(EFBIG)},
+      {"a file with a hard link", 0600, 0755, false, "hard", "cube.g!s", &lines, RLIM_INFINITY, "saved"},
+      {"a symbolic link", 0600, 0755, false, "soft", "other.g!s", &lines, RLIM_INFINITY, "saved"},
+      {"a symbolic link to a file not there yet", 0600, 0755, false, "dangling", "other.g!s", &lines, RLIM_INFINITY,
+       "saved"},
+      {"another user's file that anyone may write", 0666, 0755, true, "", "cube.g!s", &lines, RLIM_INFINITY, "saved"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.othersFile && ::geteuid() != 0) {
+      std::cout << "[ SKIPPED ] " << c.name << ": only root can give a file to another user\n";
+      continue;
+    }
+    const fs::path folder = dir_ / c.name;
+    fs::create_directory(folder);
+    Own(folder);
+    const fs::path cube = folder / "cube.g!s";
+    WriteBytes(cube, old);
+    if (!c.othersFile) Own(cube);
+    ASSERT_EQ(::chmod(cube.c_str(), static_cast<mode_t>(c.fileMode)), 0);
+    const std::string extra = c.extra;
+    if (extra == "hard") {
+      ASSERT_EQ(::link(cube.c_str(), (folder / "other.g!s").c_str()), 0);
+    }
+    if (extra == "soft") fs::create_symlink("cube.g!s", folder / "other.g!s");
+    if (extra == "dangling") fs::create_symlink("later.g!s", folder / "other.g!s");
+    if (!extra.empty()) Own(folder / "other.g!s");
+    const struct stat before = Stat(cube);
+    ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(c.folderMode)), 0);
+
+    const std::string answer = SaveAsUser(folder / c.saveTo, *c.lines, c.sizeLimit);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const bool saved = c.answer == "saved";
+    if (saved) {
+      EXPECT_EQ(answer, "saved");
+    } else {
+      EXPECT_EQ(answer.rfind("refused: ", 0), 0u) << answer;
+      EXPECT_NE(answer.find(c.answer), std::string::npos) << answer;
+    }
+
+    // what the user wrote went where it was meant to, and nothing else changed
+    if (extra == "dangling") {
+      EXPECT_EQ(ReadBytes(cube), old);
+      EXPECT_EQ(ReadBytes(folder / "later.g!s"), written);
+    } else if (c.saveTo == "new.g!s") {
+      EXPECT_FALSE(fs::exists(folder / "new.g!s"));
+      EXPECT_EQ(ReadBytes(cube), old);
+    } else {
+      EXPECT_EQ(ReadBytes(cube), saved ? written : old);
+      const struct stat after = Stat(cube);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(after.st_nlink, before.st_nlink);
+    }
+    if (extra == "hard") {
+      EXPECT_EQ(Stat(folder / "other.g!s").st_ino, Stat(cube).st_ino);
+    }
+    if (extra == "soft" || extra == "dangling") {
+      EXPECT_TRUE(fs::is_symlink(folder / "other.g!s"));
+    }
+    // no temporary left behind
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    const size_t files = extra.empty() ? 1 : extra == "dangling" ? 3 : 2;
+    EXPECT_EQ(names.size(), files) << ::testing::PrintToString(names);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -602,7 +961,7 @@ TEST(ProjectFileNames, ExtensionRuleAndCaption) {
       {"/home/u/würfel.äöü", "/home/u/würfel.äöü", "würfel"},
   };
   for (const auto& c : cases) {
-    const std::string saved = WithProjectExtension(c.chosen);
+    const std::string saved = FinalFileName(c.chosen, kProjectExtension);
     EXPECT_EQ(saved, c.saved) << c.chosen;
     EXPECT_EQ(CaptionAfterSaveAs(saved), c.caption) << c.chosen;
   }

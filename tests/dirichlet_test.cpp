@@ -2,8 +2,10 @@
 // workers, stop, errors and the life cycle of the driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "BeepCounter.h"
 #include "DirichletPolyhedron.h"
@@ -314,6 +316,100 @@ TEST(Dirichlet, StopRightAfterTheStartMergesThePartialCone) {
   ASSERT_FALSE(host.meter.empty());
   EXPECT_DOUBLE_EQ(host.meter.back(), 1.0);
   for (double m : host.meter) EXPECT_TRUE(m >= 0.0 && m <= 1.0) << m;
+}
+
+// The 48 signed permutations of R^3 with the Euclidean form: the Dirichlet
+// domain of (5, 3, 1) is the chamber x0 >= x1 >= x2 >= 0, found from the words
+// of length 1, while longer words only repeat the group's 48 elements.
+DirichletCase<3> SignedPermutations3() {
+  return {SignedPermutations<3>(), Mat<3>({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), Vec<3>({5, 3, 1})};
+}
+
+TEST(Dirichlet, ProgressCallsCoalesceIntoTheLatestValue) {
+  GuiQueue gui;
+  std::vector<double> shown;
+  const LatestProgressPoster progress(gui.Poster(), [&](double value) { shown.push_back(value); });
+  // (values posted, pumped afterwards) -> values shown so far
+  const struct {
+    std::vector<double> posted;
+    std::vector<double> shown;
+  } steps[] = {{{0.1, 0.2, 0.3}, {0.3}}, {{0.4}, {0.3, 0.4}}, {{}, {0.3, 0.4}}, {{0.5, 0.6}, {0.3, 0.4, 0.6}}};
+  for (const auto& step : steps) {
+    for (double v : step.posted) progress(v);
+    gui.PumpAll();
+    EXPECT_EQ(shown, step.shown);
+  }
+  EXPECT_EQ(gui.MostWaiting(), 0u);
+}
+
+TEST(Dirichlet, ProgressNeverQueuesUpAndStopIsHeardAtOnce) {
+  // The GUI thread is held inside the first meter update while the worker
+  // passes thousands of stop tests, as a window busy repainting would be;
+  // then a Stop click arrives behind whatever calls wait in the queue.
+  constexpr int64_t kHeldFor = 5000;
+  class SlowGuiHost : public FakeHost {
+   public:
+    explicit SlowGuiHost(GuiPoster post) : post_(std::move(post)) {}
+    bool StopPressed() const override {
+      ++stopTests;
+      return FakeHost::StopPressed();
+    }
+    void UpdateMeter(double value) override {
+      FakeHost::UpdateMeter(value);
+      if (meter.size() != 1) return;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (stopTests < kHeldFor && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      post_([this] { stop = true; });  // the Stop click
+    }
+    mutable std::atomic<int64_t> stopTests{0};
+
+   private:
+    GuiPoster post_;
+  };
+  WorkerCount workers(1);
+  GuiQueue gui;
+  SlowGuiHost host(gui.Poster());
+  TDirichletPolyhedron02 driver(&host, gui.Poster());
+  const int wordLength = 4;
+  ASSERT_EQ(RunToEnd(driver, gui, SignedPermutations3(), wordLength), "");
+  ASSERT_GE(host.stopTests, kHeldFor);
+  // At most one progress call ever waited, so the Stop click ran right after it.
+  EXPECT_LE(gui.MostWaiting(), 1u);
+  // Stopped long before the end; the words processed so far are merged.
+  EXPECT_LT(driver.threadSlots[0].wordsDone, WordTotal(47, wordLength) / 20);
+  EXPECT_GE(driver.threadSlots[0].wordsDone, kHeldFor);
+  EXPECT_EQ(VectSet(driver.facets), (std::set<BigVect<3>>{Vec<3>({1, -1, 0}), Vec<3>({0, 1, -1}), Vec<3>({0, 0, 1})}));
+}
+
+TEST(Dirichlet, AnAbandonedComputationEndsAtTheNextWord) {
+  // At word length 8 a worker's first stop test comes only after the words
+  // that start with its first letter and a prefix of 3 more: 1 + 48 + ... +
+  // 48^4 of them. A closing program does not wait for it.
+  const int64_t firstStopTest = 1 + 48 + 48 * 48 + 48 * 48 * 48 + 48 * 48 * 48 * 48;
+  WorkerCount workers(3);
+  GuiQueue gui;
+  FakeHost host;
+  TDirichletPolyhedron02 driver(&host, gui.Poster());
+  const auto group = SignedPermutations3();
+  std::string error;
+  bool done = false;
+  BigMatrix<3> none;
+  driver.Compute(error, group.generators, 47, 8, group.basePoint, none, none, group.quadForm, 1, false,
+                 [&](const std::string&) { done = true; });
+  ASSERT_EQ(error, "");
+  driver.StopAndWait();
+  EXPECT_FALSE(driver.Running());
+  for (const auto& slot : driver.threadSlots) {
+    EXPECT_LT(slot.wordsDone, firstStopTest / 4);
+    EXPECT_EQ(slot.formsHigh, -1);  // nothing published
+  }
+  gui.PumpAll();
+  EXPECT_FALSE(done);  // it reports nothing
+
+  // The next computation runs to its end as usual.
+  ASSERT_EQ(RunToEnd(driver, gui, group, 1), "");
+  EXPECT_EQ(VectSet(driver.facets), (std::set<BigVect<3>>{Vec<3>({1, -1, 0}), Vec<3>({0, 1, -1}), Vec<3>({0, 0, 1})}));
+  EXPECT_EQ(driver.threadSlots[0].wordsDone + driver.threadSlots[1].wordsDone + driver.threadSlots[2].wordsDone, 48);
 }
 
 TEST(Dirichlet, FewerWordsThanWorkersAndTheWordTotal) {

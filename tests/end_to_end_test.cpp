@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"rays_r3_square", "--workers 3"}, Case{"dirichlet_r3_modular", "--workers 1"},
                     Case{"dirichlet_r3_modular", "--workers 5"}, Case{"dirichlet_r4_simplex", "--workers 2"},
                     Case{"dirichlet_r4_simplex", "--workers 8"},
-                    Case{"sorted_r4_cube", "--workers 3 --sort-before --sort-after"}),
+                    Case{"sorted_r4_cube", "--workers 3 --sort-before --sort-after"},
+                    // a file that loads nothing: the start-up example is computed
+                    Case{"legacy_030904_start", "--workers 3"}),
     [](const testing::TestParamInfo<Case>& info) {
       return std::string(info.param.name) + "_" + std::to_string(info.index);
     });

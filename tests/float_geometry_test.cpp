@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Utilities.h"
 
 namespace {
@@ -75,6 +77,24 @@ TEST(FloatGeometry, ProjectionsBehindTheEyeFail) {
   EXPECT_FALSE(ProjectVector3(m, {3, 3, 1e-13}, px));
   EXPECT_TRUE(ProjectVector3(m, {3, 3, -1}, px));  // only |w| matters here
   EXPECT_EQ(px, (PixelPoint{-3, -3}));
+}
+
+TEST(FloatGeometry, NoPixelForWhatIsNotANumberOrTooFar) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  Matrix4 m{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  for (const Vector03& v : {Vector03{1, nan, 0, 1}, Vector03{1, 0, inf, 1}, Vector03{1, 3e9, 0, 1},
+                            Vector03{1, 0, 1, 1e-300}}) {
+    PixelPoint px{7, 8};
+    EXPECT_FALSE(ProjectVector03(m, v, px)) << v[1] << " " << v[2] << " " << v[3];
+    EXPECT_FALSE(ProjectVector3(m, {v[1], v[2], v[3]}, px));
+    EXPECT_EQ(px, (PixelPoint{7, 8}));
+  }
+  int out = 5;
+  EXPECT_FALSE(RoundToPixel(nan, out));
+  EXPECT_FALSE(RoundToPixel(-inf, out));
+  EXPECT_EQ(out, 5);
+  EXPECT_TRUE(RoundToPixel(-2.5, out));
+  EXPECT_EQ(out, -2);
 }
 
 }  // namespace

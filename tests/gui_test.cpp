@@ -2,16 +2,22 @@
 // files, Stop and closing, headless (QT_QPA_PLATFORM=offscreen).
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <queue>
+#include <set>
 
 #include "Application.h"
+#include "ExactBuilders.h"
+#include "FYesNotCancel.h"
 
 namespace {
 
@@ -21,14 +27,25 @@ namespace fs = std::filesystem;
 class ScriptedDialogs : public Dialogs {
  public:
   std::optional<std::string> AskOpenFile(QWidget*) override { return Next(openAnswers); }
-  std::optional<std::string> AskSaveFile(QWidget*) override { return Next(saveAnswers); }
+  std::optional<std::string> AskSaveFile(QWidget*, const SaveFileKind& kind) override {
+    saveExtensions.push_back(kind.extension);
+    return Next(saveAnswers);
+  }
+  bool AskReplace(QWidget*, const std::string& path) override {
+    replaceAsked.push_back(path);
+    return replaceAnswer;
+  }
   Answer AskSaveChanges(QWidget*) override {
     ++saveChangesAsked;
+    if (whileAsking) whileAsking();
     return saveChangesAnswer;
   }
   std::queue<std::optional<std::string>> openAnswers, saveAnswers;
+  std::vector<std::string> saveExtensions, replaceAsked;
+  bool replaceAnswer = false;
   Answer saveChangesAnswer = Answer::Cancel;
   int saveChangesAsked = 0;
+  std::function<void()> whileAsking;  // runs while the question is open
 
  private:
   static std::optional<std::string> Next(std::queue<std::optional<std::string>>& answers) {
@@ -38,6 +55,8 @@ class ScriptedDialogs : public Dialogs {
     return a;
   }
 };
+
+const QColor kNavy(0, 0, 0x80);
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
   QElapsedTimer timer;
@@ -61,7 +80,7 @@ class Gui : public testing::Test {
   }
   TMainForm& form() { return program->mainForm; }
   MainModel& model() { return program->mainForm.model(); }
-  QString Status() { return form().statusBar()->currentMessage(); }
+  QString Status() { return QString::fromStdString(form().StatusText()); }
   QString Report() { return program->data.Data1->toPlainText(); }
   void Type(QPlainTextEdit* editor, const QString& text) { editor->setPlainText(text); }
   void ComputeAndWait() {
@@ -99,6 +118,7 @@ TEST_F(Gui, StartUpDefaults) {
   EXPECT_EQ(form().Hyperplanes4->text(), "Hyperplanes, 4-dim  ");  // trailing blanks kept
   EXPECT_EQ(form().ConstraintsEditor1->toPlainText().left(25), "{{4940, 4693, 4879, 4080}");
   EXPECT_EQ(form().LoadData->text(), "Compute");
+  EXPECT_EQ(form().LoadData->palette().color(QPalette::ButtonText), kNavy);
   EXPECT_EQ(form().Timer1->interval(), 50);
   EXPECT_FALSE(form().Timer1->isActive());
   EXPECT_GE(ProcessorCount, 1);
@@ -176,7 +196,7 @@ TEST_F(Gui, StopDuringAConeComputation) {
   Type(form().ConstraintsEditor1, many);
   bool wasStop = false;
   QTimer::singleShot(0, &form(), [&] {
-    wasStop = form().LoadData->text() == "Stop";
+    wasStop = form().LoadData->text() == "Stop" && form().LoadData->palette().color(QPalette::ButtonText) == Qt::red;
     form().LoadData->click();
   });
   form().LoadData->click();
@@ -184,6 +204,7 @@ TEST_F(Gui, StopDuringAConeComputation) {
   EXPECT_FALSE(model().computing);
   EXPECT_EQ(Status(), "Terminated by user");
   EXPECT_EQ(form().LoadData->text(), "Compute");
+  EXPECT_EQ(form().LoadData->palette().color(QPalette::ButtonText), kNavy);
   EXPECT_EQ(Report(), "THE POLYHEDRAL CONE IS {0}");
 }
 
@@ -218,12 +239,54 @@ TEST_F(Gui, PreferencesAndCtrlR) {
   Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
   ComputeAndWait();
   EXPECT_TRUE(model().polytopeDrawn);
+  const QImage& picture = form().picture()->buffer();
+  const int middle = picture.width() / 2;
+  EXPECT_NE(picture.pixel(middle, middle), 0xFF000000u);
   QKeyEvent plainR(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
   QApplication::sendEvent(form().ConstraintsEditor1, &plainR);
   EXPECT_TRUE(model().polytopeDrawn);
   QKeyEvent ctrlR(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
   QApplication::sendEvent(form().ConstraintsEditor1, &ctrlR);
   EXPECT_FALSE(model().polytopeDrawn);
+  EXPECT_EQ(picture.pixel(middle, middle), 0xFF000000u);
+}
+
+TEST_F(Gui, ThePictureAfterComputeAndItsCube) {
+  // an octahedron: its bounding cube shows around it
+  Type(form().ConstraintsEditor1, "{1,1,1,1} {1,1,1,-1} {1,1,-1,1} {1,1,-1,-1} {1,-1,1,1} {1,-1,1,-1} {1,-1,-1,1} "
+                                  "{1,-1,-1,-1}");
+  ComputeAndWait();
+  const QImage& picture = form().picture()->buffer();
+  const int side = form().layout().thePaintBox.width;
+  ASSERT_EQ(picture.size(), QSize(side, side));
+  EXPECT_EQ(picture, model().pictureCopy);
+  EXPECT_NE(picture.pixel(side / 2, side / 2), 0xFF000000u);
+  EXPECT_EQ(picture.pixel(0, 0), 0xFF000000u);
+  EXPECT_TRUE(form().picture()->notice().isEmpty());
+  EXPECT_TRUE(form().picture()->texts()[0].text.startsWith("time: "));
+  const QImage plain = picture.copy();
+
+  form().DrawInCube1->trigger();
+  EXPECT_NE(picture, plain);
+  EXPECT_EQ(picture, model().pictureCopy);
+  // the cube tints the background around the octahedron
+  auto tintedBackground = [&] {
+    int tinted = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (plain.pixel(x, y) == 0xFF000000u && picture.pixel(x, y) != 0xFF000000u) ++tinted;
+    return tinted;
+  };
+  EXPECT_GT(tintedBackground(), side * side / 10);
+  form().DrawInCube1->trigger();
+  EXPECT_EQ(picture, plain);
+
+  // the next computation draws with the cube, as the menu says
+  form().DrawInCube1->trigger();
+  ComputeAndWait();
+  EXPECT_EQ(form().DrawInCube1->text(), "Hide Cube");
+  EXPECT_TRUE(model().renderSurface.drawCube);
+  EXPECT_GT(tintedBackground(), side * side / 10);
 }
 
 TEST_F(Gui, SaveOpenAndTheSaveChangesQuestion) {
@@ -248,6 +311,44 @@ TEST_F(Gui, SaveOpenAndTheSaveChangesQuestion) {
   std::ifstream in(Path("first.g!s"));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"g!s", "160322", "0", "{1,0,0,0}"}));
+}
+
+// The question is about the file that will be written: typing "cube" where
+// cube.g!s exists asks, a file named just "cube" does not.
+TEST_F(Gui, SaveAsAsksBeforeReplacingTheFileItWillWrite) {
+  const std::string old = "g!s\n160322\n0\n{1,0,0,0}\n";
+  std::ofstream(Path("cube.g!s")) << old;
+  std::ofstream(Path("plain")) << "not a project";
+  Type(form().ConstraintsEditor1, "{0,1,0,0}");
+
+  const struct {
+    std::string typed;
+    bool replace;
+    std::vector<std::string> asked;
+    bool written;
+  } cases[] = {
+      {"cube", false, {Path("cube.g!s")}, false},
+      {"cube.g!s", false, {Path("cube.g!s")}, false},
+      {"cube", true, {Path("cube.g!s")}, true},
+      {"plain", false, {}, true},  // writes plain.g!s, a new file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed + (c.replace ? ", replace" : ", keep"));
+    std::ofstream(Path("cube.g!s")) << old;
+    fs::remove(Path("plain.g!s"));
+    model().saved = false;
+    dialogs.replaceAsked.clear();
+    dialogs.replaceAnswer = c.replace;
+    dialogs.saveAnswers.push(Path(c.typed));
+    form().SaveAs1->trigger();
+    EXPECT_EQ(dialogs.replaceAsked, c.asked);
+    EXPECT_EQ(model().saved, c.written);
+    const std::string target = Path(c.typed == "plain" ? "plain.g!s" : "cube.g!s");
+    std::ifstream in(target);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, c.written ? "g!s\n160322\n0\n{0,1,0,0}\n" : old);
+  }
+  EXPECT_EQ(dialogs.saveExtensions, std::vector<std::string>(4, ".g!s"));
 }
 
 TEST_F(Gui, OpenReplacesTheInputOrChangesNothing) {
@@ -278,41 +379,107 @@ TEST_F(Gui, NoAnswerClosesWithoutSaving) {
   EXPECT_EQ(dialogs.saveChangesAsked, 1);
 }
 
-TEST_F(Gui, ClosingWhileAConeComputesStopsItFirst) {
+TEST_F(Gui, ClosingWhileAConeComputesAsksFirst) {
   QString many;
   for (int i = 0; i < 4000; ++i)
     many += QString("{%1,%2,%3,%4}\n").arg(60 + i % 7).arg(i % 13 - 6).arg(i % 11 - 5).arg(i % 5 - 2);
-  Type(form().ConstraintsEditor1, many);
-  dialogs.saveChangesAnswer = Dialogs::Answer::No;
-  bool closedWhileComputing = true;
-  QTimer::singleShot(0, &form(), [&] { closedWhileComputing = form().close(); });
-  form().LoadData->click();
-  EXPECT_FALSE(closedWhileComputing);  // not while the engine runs
-  EXPECT_EQ(Status(), "Terminated by user");
-  ASSERT_TRUE(WaitFor([&] { return dialogs.saveChangesAsked == 1; }));
+  for (const auto answer : {Dialogs::Answer::Cancel, Dialogs::Answer::No}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    program.reset();
+    program = std::make_unique<Application>(&dialogs);
+    dialogs.saveChangesAsked = 0;
+    dialogs.saveChangesAnswer = answer;
+    bool askedWhileComputing = false;
+    dialogs.whileAsking = [&] { askedWhileComputing = model().computing; };
+    Type(form().ConstraintsEditor1, many);
+    program->data.show();
+    bool closedWhileComputing = true;
+    // runs at the engine's first event point
+    QTimer::singleShot(0, &form(), [&] { closedWhileComputing = form().close(); });
+    form().LoadData->click();
+    EXPECT_TRUE(askedWhileComputing);
+    EXPECT_FALSE(closedWhileComputing);  // not while the engine runs
+    EXPECT_FALSE(model().computing);
+    if (answer == Dialogs::Answer::Cancel) {
+      // the computation ran on to its report, and the program goes on
+      EXPECT_TRUE(Report().startsWith("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT"));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(program->data.isVisible());
+    } else {
+      // stopped, then closed without asking again
+      EXPECT_EQ(Status(), "Terminated by user");
+      EXPECT_TRUE(WaitFor([&] { return !program->data.isVisible(); }));
+    }
+    EXPECT_EQ(dialogs.saveChangesAsked, 1);
+  }
 }
 
-TEST_F(Gui, ClosingWhileDirichletWorkersRunStopsAndWaitsForThem) {
-  form().Dirichlet4->trigger();
-  TypeHyperbolicSimplex();
-  form().wrdLenEdit->setText("10");
-  form().LoadData->click();
-  ASSERT_TRUE(model().computing);
-  dialogs.saveChangesAnswer = Dialogs::Answer::No;
-  EXPECT_TRUE(form().close());
-  EXPECT_FALSE(model().computing);
-  EXPECT_FALSE(program->engines.dirichletPolyhedron03.Running());
-  EXPECT_EQ(dialogs.saveChangesAsked, 1);
-  // the workers' queued reports find nothing left to do
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(model().computing);
+// Dirichlet input whose deep words take long: 16 signed permutation matrices
+// of R^3; at word length 10 a worker's first stop test comes only after
+// 1 + 16 + ... + 16^6 words.
+void TypeSixteenSignedPermutations(TMainForm& form, const QString& wordLength) {
+  form.Dirichlet3->trigger();
+  QString generators;
+  const auto all = SignedPermutations<3>();
+  for (std::size_t k = 0; k < 16; ++k) {
+    QStringList rows;
+    for (const auto& row : all[k])
+      rows << QString("{%1,%2,%3}").arg(row[0].get_si()).arg(row[1].get_si()).arg(row[2].get_si());
+    generators += "{" + rows.join(",") + "}\n";
+  }
+  form.GenMatrixEditor->setPlainText(generators);
+  form.QFormEdit->setPlainText("{{1,0,0},{0,1,0},{0,0,1}}");
+  form.PointQEdit->setPlainText("{5,3,1}");
+  form.wrdLenEdit->setText(wordLength);
 }
 
-TEST_F(Gui, DataWindowClosesIntoTheViewMenu) {
-  form().ViewDataWindow1->setChecked(true);
+TEST_F(Gui, ClosingWhileDirichletWorkersRunAsksFirst) {
+  // answer, word length, the window closes
+  const struct {
+    Dialogs::Answer answer;
+    const char* wordLength;
+    bool closes;
+  } cases[] = {{Dialogs::Answer::Cancel, "3", false}, {Dialogs::Answer::No, "10", true},
+               {Dialogs::Answer::Yes, "10", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    program.reset();
+    program = std::make_unique<Application>(&dialogs);
+    dialogs.saveChangesAsked = 0;
+    dialogs.saveChangesAnswer = c.answer;
+    dialogs.saveAnswers = {};
+    dialogs.saveAnswers.push(Path("closing"));
+    bool askedWhileComputing = false;
+    dialogs.whileAsking = [&] { askedWhileComputing = model().computing; };
+    TypeSixteenSignedPermutations(form(), c.wordLength);
+    form().LoadData->click();
+    ASSERT_TRUE(model().computing);
+    EXPECT_EQ(form().close(), c.closes);
+    EXPECT_TRUE(askedWhileComputing);
+    EXPECT_EQ(dialogs.saveChangesAsked, 1);
+    if (!c.closes) {
+      // Cancel: the computation runs on to its report
+      EXPECT_TRUE(model().computing);
+      ASSERT_TRUE(WaitFor([&] { return !model().computing; }));
+      EXPECT_TRUE(Report().contains("1. ARRAY OF FACETS:"));
+      EXPECT_EQ(form().LoadData->text(), "Compute");
+      continue;
+    }
+    // Closed without waiting for the deep words: no worker got far.
+    EXPECT_FALSE(model().computing);
+    const auto& driver = program->engines.dirichletPolyhedron02;
+    EXPECT_FALSE(driver.Running());
+    for (const auto& slot : driver.threadSlots) EXPECT_LT(slot.wordsDone, 16 * 16 * 16 * 16 * 16);
+    EXPECT_EQ(fs::exists(Path("closing.g!s")), c.answer == Dialogs::Answer::Yes);
+    // the workers' queued reports find nothing left to do
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model().computing);
+  }
+}
+
+TEST_F(Gui, ClosedWindowsComeBackFromTheMenus) {
   program->data.show();
   program->data.close();
-  EXPECT_FALSE(form().ViewDataWindow1->isChecked());
   EXPECT_FALSE(program->data.isVisible());
   form().ViewDataWindow1->trigger();
   EXPECT_TRUE(program->data.isVisible());
@@ -320,6 +487,237 @@ TEST_F(Gui, DataWindowClosesIntoTheViewMenu) {
   EXPECT_TRUE(program->manual.isVisible());
   program->manual.close();
   EXPECT_FALSE(program->manual.isVisible());
+}
+
+TEST_F(Gui, WindowCaptionsAreExactlyTheirOwn) {
+  // A display name, once set, is appended by Qt to every caption on X11; the
+  // application's name alone is not.
+  const QString name = QApplication::applicationName();
+  QApplication::setApplicationName("renamed");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "renamed");
+  QApplication::setApplicationName(name);
+
+  TYesNotCancel question;
+  const std::pair<QWidget*, QString> windows[] = {{&form(), "Polyhedral cones"},
+                                                  {&program->data, "Data"},
+                                                  {&program->manual, "Manual"},
+                                                  {&program->graph, "Edges Graph"},
+                                                  {&question, "Confirm"}};
+  for (const auto& [window, caption] : windows) EXPECT_EQ(window->windowTitle(), caption);
+
+  // a project takes the main window's caption: its path when opened, its bare name after Save As
+  std::ofstream(Path("cube.g!s")) << "g!s\n160322\n0\n{1,0,0,0}\n";
+  dialogs.openAnswers.push(Path("cube.g!s"));
+  form().Open1->trigger();
+  EXPECT_EQ(form().windowTitle().toStdString(), Path("cube.g!s"));
+  dialogs.saveAnswers.push(Path("copy"));
+  form().SaveAs1->trigger();
+  EXPECT_EQ(form().windowTitle(), "copy");
+}
+
+TEST_F(Gui, StatusMessagesStayWhenMenusAreHovered) {
+  Type(form().ConstraintsEditor1, "1 2 3");
+  ComputeAndWait();
+  const QString message = "No complete vector of 4 integers could be read";
+  ASSERT_EQ(Status(), message);
+  // what a menu does with the status tip of the item under the pointer
+  for (QAction* item : {form().Open1, form().Rays3, form().SortBefore1}) {
+    item->setStatusTip(item == form().Rays3 ? "a tip" : "");
+    item->showStatusText(form().menuBar());
+    EXPECT_EQ(Status(), message);
+  }
+  // a message of any length leaves the window's width alone
+  form().show();
+  const int width = form().width();
+  form().Inform(std::string(4000, '7'), false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form().width(), width);
+  EXPECT_LE(form().minimumSizeHint().width(), width);
+}
+
+TEST_F(Gui, MenuMarksOnlyWhereTheyMeanSomething) {
+  QAction* const kinds[] = {form().Hyperplanes4, form().Dirichlet4, form().Hyperplanes3,
+                            form().Dirichlet3,   form().Rays4,      form().Rays3};
+  const std::set<QAction*> marked(std::begin(kinds), std::end(kinds));
+  for (QAction* menu : form().menuBar()->actions())
+    for (QAction* item : menu->menu()->actions()) {
+      const bool option = item == form().SortBefore1 || item == form().SortAfter1;
+      EXPECT_EQ(item->isCheckable(), marked.count(item) || option) << item->text().toStdString();
+    }
+  QActionGroup* group = form().Hyperplanes4->actionGroup();
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->isExclusive());
+  for (QAction* kind : kinds) EXPECT_EQ(kind->actionGroup(), group);
+
+  // every click leaves one mark, on the current kind; clicking it again keeps it
+  for (QAction* clicked : {form().Rays3, form().Rays3, form().Dirichlet4, form().Hyperplanes4}) {
+    clicked->trigger();
+    for (QAction* kind : kinds) EXPECT_EQ(kind->isChecked(), kind == clicked) << kind->text().toStdString();
+  }
+  form().ViewDataWindow1->trigger();
+  form().DrawInCube1->trigger();
+  EXPECT_FALSE(form().ViewDataWindow1->isChecked());
+  EXPECT_FALSE(form().DrawInCube1->isChecked());
+}
+
+TEST_F(Gui, DataTextFollowsTheWindowSize) {
+  TData& data = program->data;
+  data.show();
+  struct Case {
+    QSize asked, shown;
+  };
+  // within the window's limits of 600 x 500 to 1300 x 800
+  for (const Case& c : {Case{{1000, 800}, {1000, 800}}, Case{{1400, 900}, {1300, 800}}, Case{{610, 500}, {610, 500}},
+                        Case{{300, 200}, {600, 500}}}) {
+    data.resize(c.asked);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(data.size(), c.shown);
+    EXPECT_EQ(data.Data1->geometry(), QRect(QPoint(0, 0), c.shown + QSize(0, 1)));
+  }
+}
+
+TEST_F(Gui, ConjugatingMatrixLabelShowsWhole) {
+  form().Dirichlet4->trigger();
+  EXPECT_EQ(form().ConjEdit->geometry(), QRect(70, 28, 209, 46));
+  for (QLabel* label : {form().ConjugLabel, form().ConjugLabel1}) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_EQ(label->x(), 0);
+    EXPECT_LE(label->x() + label->fontMetrics().horizontalAdvance(label->text()), form().ConjEdit->x());
+    EXPECT_EQ(label->font(), form().ConjugLabel->font());  // one label on two lines
+  }
+  EXPECT_EQ(form().ConjugLabel->y(), 34);
+  EXPECT_EQ(form().ConjugLabel1->y(), 49);
+  EXPECT_EQ(form().ConjugLabel1->text(), "ting matrix");
+}
+
+// The field is emptied when no conjugation is applied, so the user sees it
+// (its message is overwritten at once by the energies); a failure of the
+// other fields keeps it as typed.
+TEST_F(Gui, ConjugatingMatrixFieldTellsWhetherItWasUsed) {
+  form().Dirichlet4->trigger();
+  struct Case {
+    const char* name;
+    QString conj, basePoint, shown;
+  };
+  const QString swap = "{{1,0,0,0},{0,0,1,0},{0,1,0,0},{0,0,0,1}}";
+  const Case cases[] = {
+      {"the identity", "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}", "{10,3,2,1}", ""},
+      {"a singular matrix", "{{1,0,0,0},{1,0,0,0},{0,0,1,0},{0,0,0,1}}", "{10,3,2,1}", ""},
+      {"an unreadable matrix", "{{1,0,0,0}}", "{10,3,2,1}", ""},
+      {"an invertible matrix", swap, "{10,3,2,1}", swap},
+      {"a bad base point", "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}", "{10,3}  ",
+       "{{1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeHyperbolicSimplex();
+    Type(form().PointQEdit, c.basePoint);
+    Type(form().ConjEdit, c.conj);
+    form().wrdLenEdit->setText("1");
+    ComputeAndWait();
+    EXPECT_EQ(form().ConjEdit->toPlainText(), c.shown);
+    EXPECT_EQ(model().texts.conj, c.shown.toStdString());
+  }
+}
+
+// A mouse event sent straight to a widget: what the user's hand does.
+void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, keys);
+  QApplication::sendEvent(widget, &event);
+}
+
+// Lets the event loop run, timers included, for a while.
+void RunEvents(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(Gui, TheMouseTurnsAndReadsThePicture) {
+  Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
+  ComputeAndWait();
+  PictureBox* box = form().picture();
+  const QImage clean = box->buffer().copy();
+  ASSERT_EQ(model().pictureCopy, clean);
+
+  // a right drag turns the picture on every move; the release keeps it as the clean picture
+  Mouse(box, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+  Mouse(box, QEvent::MouseMove, {130, 110}, Qt::NoButton, Qt::RightButton);
+  EXPECT_NE(box->buffer(), clean);
+  EXPECT_EQ(model().pictureCopy, clean);
+  Mouse(box, QEvent::MouseButtonRelease, {130, 110}, Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(model().pictureCopy, box->buffer());
+  // Shift zooms in
+  const double scale = model().renderSurface.screenMatrix[1][1];
+  Mouse(box, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+  Mouse(box, QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::RightButton, Qt::ShiftModifier);
+  Mouse(box, QEvent::MouseButtonRelease, {100, 50}, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_NEAR(model().renderSurface.screenMatrix[1][1], scale * 1.1, 1e-9 * scale);
+
+  // hovering a vertex names it and marks it in white on the screen only
+  const Element03Array& rays = *model().result03.rays;
+  const int side = form().layout().thePaintBox.width;
+  for (int32_t v = 0; v <= rays.high; ++v) {
+    PixelPoint p;
+    if (!model().renderSurface.ProjectToPixel(model().picture.vertList[v], p)) continue;
+    if (p.x < 0 || p.y < 0 || p.x >= side || p.y >= side || model().renderSurface.Cell(p.x, p.y).facet < 0) continue;
+    Mouse(box, QEvent::MouseMove, {p.x, p.y}, Qt::NoButton, Qt::NoButton);
+    if (model().hiVertex != v) continue;  // another corner nearer on screen
+    EXPECT_EQ(Status().toStdString(), VertexStatusText(v, rays));
+    EXPECT_EQ(box->mark().kind, PictureMark::Kind::Disc);
+    EXPECT_EQ(box->grab().toImage().pixel(p.x, p.y), 0xFFFFFFFFu);
+    EXPECT_NE(box->buffer().pixel(p.x, p.y), 0xFFFFFFFFu);
+    EXPECT_EQ(box->buffer(), model().pictureCopy);
+    break;
+  }
+  EXPECT_GE(model().hiVertex, 0);
+  // a menu's status tip leaves the text alone
+  const QString named = Status();
+  form().Open1->setStatusTip("a tip");
+  form().Open1->showStatusText(form().menuBar());
+  EXPECT_EQ(Status(), named);
+  // the background removes the mark
+  Mouse(box, QEvent::MouseMove, {0, 0}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(box->mark().kind, PictureMark::Kind::None);
+}
+
+TEST_F(Gui, CursorsAndButtonsChangeOnlyADrawnPicture) {
+  Type(form().ConstraintsEditor1, "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}");
+  ComputeAndWait();
+  PictureBox* box = form().picture();
+  const QColor grey(0x80, 0x80, 0x80);
+  auto markAt = [&](QWidget* cursor, int x) { return cursor->grab().toImage().pixelColor(x, 7) == grey; };
+  EXPECT_TRUE(markAt(form().xScMeter, 98));
+  EXPECT_TRUE(markAt(form().SpeedCursor, 15));
+
+  for (const bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "cleared" : "drawn");
+    if (cleared) {
+      QKeyEvent ctrlR(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+      QApplication::sendEvent(form().ConstraintsEditor1, &ctrlR);
+    } else {
+      ComputeAndWait();
+    }
+    const QImage before = box->buffer().copy();
+    // hold "-" of the first axis for a few ticks
+    Mouse(form().M1, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(form().Timer1->isActive());
+    RunEvents(300);
+    Mouse(form().M1, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(form().Timer1->isActive());
+    EXPECT_EQ(box->buffer() != before, !cleared);
+    EXPECT_EQ(model().pictureCopy, box->buffer());
+    // drag the y scale's mark
+    const QImage turned = box->buffer().copy();
+    Mouse(form().yScMeter, QEvent::MouseButtonPress, {100, 7}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(form().yScMeter, QEvent::MouseMove, {150, 7}, Qt::NoButton, Qt::LeftButton);
+    Mouse(form().yScMeter, QEvent::MouseButtonRelease, {150, 7}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(box->buffer() != turned, !cleared);
+    EXPECT_EQ(markAt(form().yScMeter, 150), !cleared);
+    EXPECT_EQ(markAt(form().yScMeter, 98), cleared);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "MainModel.h"
 
+#include <chrono>
+#include <new>
+
 #include "EditorRewrite.h"
 #include "Edges.h"
 #include "ProjectFile.h"
@@ -8,11 +11,14 @@
 namespace {
 // The edges graph is drawn for small results only.
 constexpr int32_t kGraphLimitHigh = 50;
+constexpr Color32 kOpaqueBlack = 0xFF000000;
 }  // namespace
 
 MainModel::MainModel(MainView& view, Engines& engines) : view_(view), engines_(engines) {
   engines_.SetHost(this);
   exactCutForm = {1, 0, 0, 0};
+  ResetScales();
+  speedCursorPos = FromSpeedToCursorPos(picture.speed);
 }
 
 MainModel::~MainModel() {
@@ -72,14 +78,27 @@ bool MainModel::ReadDataDirichlet() {
   graphDrawn = false;
   const Informer inform = [this](const std::string& m, bool beep) { view_.Inform(m, beep); };
   InputTexts read = texts;
-  const bool ok = coordHigh == 2 ? ::ReadDataDirichlet<3>(read, dirichlet02, inform)
-                                 : ::ReadDataDirichlet<4>(read, dirichlet03, inform);
-  // the reader corrects the word length in its field
-  SetText(Editor::WordLength, read.wrdLen);
+  // the reader corrects the word length in its field, also when the
+  // quadratic form then fails, and empties a conjugating matrix it drops
+  const auto show = [&] {
+    SetText(Editor::WordLength, read.wrdLen);
+    SetText(Editor::Conj, read.conj);
+  };
+  bool ok = false;
+  try {
+    ok = coordHigh == 2 ? ::ReadDataDirichlet<3>(read, dirichlet02, inform)
+                        : ::ReadDataDirichlet<4>(read, dirichlet03, inform);
+  } catch (...) {
+    show();
+    throw;
+  }
+  show();
   return ok;
 }
 
 void MainModel::InitWatch() {
+  // a held cut-form button turns no picture of a result that is going away
+  StopCutFormTimer();
   polytopeDrawn = false;
   stopPressed = false;
   computeButton = ComputeButton::Stop;
@@ -164,7 +183,7 @@ void MainModel::DoAfterComputing() {
     // A polytope to draw: its edges and the polygon order of its facets first.
     if (!GatherEdgesAndOrderRaysInFacets(*result03.facets, skeletonHigh, edges))
       throw EngineError("Failed computation of edges");
-    if (view_.DrawPolytope()) {
+    if (DrawPolytope()) {
       graphDrawable = coordHigh == 3 && skeletonHigh == 3 && result03.facets->high < kGraphLimitHigh &&
                       result03.rays->high < kGraphLimitHigh;
     } else {
@@ -193,6 +212,50 @@ void MainModel::DoAfterComputing() {
   } else {
     view_.DrawUselessGraphNotice();
   }
+}
+
+bool MainModel::DrawPolytope() {
+  // colours differ from one computation to the next
+  const auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  // Whatever is not drawn now, the surface must not draw, pick or export the
+  // previous picture's state with the new lists.
+  if (!picture.MakeFromResult(exactCutForm, *result03.rays, *result03.facets, seed)) {
+    renderSurface.Forget();
+    return false;
+  }
+  if (picture.triangleList.high < 0) {
+    renderSurface.Forget();
+    return true;
+  }
+  std::string error;
+  renderSurface.SetDataAndRender(error, &pictureCopy, kOpaqueBlack, picture.facetRList, picture.triangleList,
+                                 picture.vertList, boxRect, renderSurface.drawCube);
+  if (!error.empty()) {
+    renderSurface.Forget();
+    view_.Inform(error, true);
+    return true;
+  }
+  mark = {};
+  view_.ShowPicture();
+  return true;
+}
+
+void MainModel::SetPictureSize(int32_t width, int32_t height) {
+  boxRect = {0, 0, width, height};
+  pictureCopy = QImage(width, height, QImage::Format_ARGB32);
+  pictureCopy.fill(kOpaqueBlack);
+}
+
+void MainModel::SetDrawCube(bool on) {
+  renderSurface.drawCube = on;
+  if (!polytopeDrawn) return;
+  std::string error;
+  renderSurface.Redraw(error);
+  if (renderSurface.drawCube) renderSurface.DrawCube();
+  if (graphDrawable) view_.SetGraphData();
+  if (!error.empty()) return;
+  mark = {};
+  view_.ShowPicture();
 }
 
 void MainModel::FillReport() {
@@ -237,6 +300,7 @@ void MainModel::OnInputClass(int32_t kind, int32_t newCoordHigh) {
   if (kind == inputKind && newCoordHigh == coordHigh) return;
   inputKind = kind;
   coordHigh = newCoordHigh;
+  saved = false;
   view_.AdjustWindow();
 }
 
@@ -256,32 +320,44 @@ void MainModel::OpenProject(const std::string& path) {
     view_.Inform("Bad file type", false);
     return;
   }
-  std::vector<std::string> lines;
-  std::string error;
-  if (!LoadTextFile(path, lines, error)) {
-    view_.Inform(error, true);
+  constexpr Editor kEditors[] = {Editor::Constraints, Editor::GenMatrix,  Editor::QForm,
+                                 Editor::PointQ,      Editor::WordLength, Editor::Conj};
+  // Everything the file gives is in hand before anything changes: a failure
+  // at any point, running out of memory among them, leaves the input whole.
+  ProjectRead read;
+  InputTexts opened;
+  try {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!LoadTextFile(path, lines, error)) {
+      view_.Inform(error, true);
+      return;
+    }
+    read = ReadProjectLines(lines);
+    if (!read.ok) {
+      view_.Inform(read.error, true);
+      return;
+    }
+    opened = texts;
+    for (Editor e : kEditors)
+      if (read.Sets(e)) opened[e] = std::move(read.input.texts[e]);
+    // no older version holds a conjugating matrix: the field starts empty
+    if (!read.Sets(Editor::Conj)) opened.conj.clear();
+  } catch (const std::bad_alloc&) {
+    view_.Inform("Out of memory", true);
     return;
   }
-  const ProjectRead read = ReadProjectLines(lines);
-  if (!read.ok) {
-    view_.Inform(read.error, true);
-    return;
-  }
-  // Only a file read to its end changes the window.
-  for (Editor e : {Editor::Constraints, Editor::GenMatrix, Editor::QForm, Editor::PointQ, Editor::WordLength,
-                   Editor::Conj})
-    if (read.Sets(e)) SetText(e, read.input.texts[e]);
-  // no older version holds a conjugating matrix: the field starts empty
-  if (!read.Sets(Editor::Conj)) SetText(Editor::Conj, "");
+  for (Editor e : kEditors) SetText(e, std::move(opened[e]));
   fileName = path;
   fileVersion = read.fileVersion;
   inputKind = read.input.inputKind;
   if (read.setsCoordHigh) coordHigh = read.input.coordHigh;
   view_.SetCaption(fileName);
-  if (polytopeDrawn) {
-    view_.ClearPicture();
-    polytopeDrawn = false;
-  }
+  StopCutFormTimer();
+  if (polytopeDrawn) OnPictureCleared();
+  // the scales start again from 1.0 with the next computation
+  ResetScales();
+  view_.CursorsChanged();
   if (graphDrawn) {
     view_.ClearGraph();
     graphDrawn = false;
@@ -291,14 +367,17 @@ void MainModel::OpenProject(const std::string& path) {
 }
 
 bool MainModel::SaveProject(const std::string& path, bool saveAs) {
-  if (computing) return false;
-  const std::string target = saveAs ? WithProjectExtension(path) : path;
+  const std::string target = saveAs ? FinalFileName(path, kProjectExtension) : path;
   std::string error;
-  if (!SaveTextFileAtomically(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
+  if (!SaveTextFile(target, FillStringList(ProjectInput{inputKind, coordHigh, texts}), error)) {
     view_.Inform(error, true);
+    saveError_ = error;
     saved = false;
     return false;
   }
+  // the failure is mended: its message goes, unless another replaced it
+  if (!saveError_.empty() && view_.StatusText() == saveError_) view_.Inform("", false);
+  saveError_.clear();
   fileName = target;
   saved = true;
   if (saveAs) view_.SetCaption(CaptionAfterSaveAs(target));
@@ -306,6 +385,6 @@ bool MainModel::SaveProject(const std::string& path, bool saveAs) {
 }
 
 bool MainModel::SaveToCurrentFile() {
-  if (computing || fileName.empty()) return false;
-  return SaveProject(WithProjectExtension(fileName), false);
+  if (fileName.empty()) return false;
+  return SaveProject(FinalFileName(fileName, kProjectExtension), false);
 }

@@ -12,7 +12,10 @@
 #include "DirichletPolyhedron.h"
 #include "EngineHost.h"
 #include "Parsing.h"
+#include "PictureControls.h"
+#include "PictureData.h"
 #include "PolyhedralCone.h"
+#include "RenderSurface.h"
 
 // The engine objects, one per dimension and kind, created at start-up before
 // any window and living for the whole program.
@@ -39,6 +42,8 @@ class MainView {
   virtual ~MainView() = default;
   // The status bar; the beep sounds first when asked.
   virtual void Inform(const std::string& message, bool beep) = 0;
+  // What the status bar shows now (a view without one shows nothing).
+  virtual std::string StatusText() const { return {}; }
   // The model replaced the text of an editor (model.texts[editor]).
   virtual void EditorTextChanged(Editor editor) = 0;
   // The Compute button's caption and colour follow model.computeButton.
@@ -58,9 +63,18 @@ class MainView {
   virtual void ShowSeeDataWindow() = 0;
   virtual void DrawPictureText(int x, int y, const std::string& text) = 0;
   virtual void ClearPicture() = 0;
-  // Draws the polytope of a result whose skeleton spans R^4; false when the
-  // cut form misses a ray (nothing new is drawn then).
-  virtual bool DrawPolytope() = 0;
+  // The render surface drew a new picture into its target: the picture box
+  // shows it, and model.pictureCopy keeps it as the clean picture.
+  virtual void ShowPicture() = 0;
+  // The picture box's own buffer, which drags, the scale cursors and the
+  // cut-form buttons draw into (none in a view without a picture box).
+  virtual QImage* PictureBuffer() { return nullptr; }
+  // The picture box shows its buffer again, with model.mark over it.
+  virtual void RepaintPicture() {}
+  // The scale and speed cursors show model.cursorPos and model.speedCursorPos.
+  virtual void CursorsChanged() {}
+  // The timer of the cut-form buttons runs exactly while model.timerOn.
+  virtual void TimerChanged() {}
   // The edges-graph window: the graph of the current result, its notice for
   // a result it cannot draw, or blank.
   virtual void SetGraphData() = 0;
@@ -74,6 +88,16 @@ class MainModel : public EngineHost {
  public:
   // The text the Data window shows after a failed computation.
   static constexpr const char* kFailedReport = "THE POLYHEDRAL CONE IS {0}";
+  // What both editors of vectors hold at start-up: eight 1-forms in R^4.
+  static constexpr const char* kInitialEditorText =
+      "{{4940, 4693, 4879, 4080}\r\n"
+      "{-15548, -14757, -15623, -12784}\r\n"
+      "{4940, 4693, 4879, -4080}\r\n"
+      "{-15548, -14757, -15623, 12784}\r\n"
+      "{4940, -4693, 4879, 4080}\r\n"
+      "{-15548, 14757, -15623, -12784}\r\n"
+      "{4940, -4693, 4879, -4080}\r\n"
+      "{-15548, 14757, -15623, 12784}}";
 
   MainModel(MainView& view, Engines& engines);
   ~MainModel() override;
@@ -91,21 +115,57 @@ class MainModel : public EngineHost {
   // The Compute button: starts a computation, or asks the running one to stop.
   void ComputeAndDraw();
   // A menu item of the input classes: kind and dimension (coordHigh 2 or 3).
+  // Another class is an edit: Save would write another kind.
   void OnInputClass(int32_t kind, int32_t newCoordHigh);
   // The user typed into an editor: the input is no longer what was saved.
   void OnEditorEdited(Editor editor, const std::string& text);
   // Opens a project file; on any error says why and changes nothing.
   void OpenProject(const std::string& path);
   // Writes the project file at path (the Save As rule for its extension when
-  // saveAs); false with a message when it failed.
+  // saveAs); false with a message when it failed. Also while computing: the
+  // input texts are not the computation's, and closing saves before it stops
+  // a computation (the menu commands themselves do nothing then).
   bool SaveProject(const std::string& path, bool saveAs);
   // Save: to fileName; false when there is no file name yet (ask for one).
   bool SaveToCurrentFile();
-  // Program exit while computing: stop the Dirichlet workers and wait.
+  // Program exit while computing: the Dirichlet workers end at their next
+  // word and are waited for; the computation reports nothing.
   void StopAndWaitForWorkers();
+  // The picture box's size: boxRect, and pictureCopy opaque black at that size.
+  void SetPictureSize(int32_t width, int32_t height);
+  // Draw Cube / Hide Cube: a drawn polytope is drawn again with or without it.
+  void SetDrawCube(bool on);
+  // Ctrl+R: the picture goes blank, and nothing acts on it until the next
+  // computation draws one.
+  void OnPictureCleared();
 
-  // --- State (the main window's fields).
-  InputTexts texts;
+  // --- The controls below the picture (PictureHandlers.cpp). Scale cursors
+  // have the Tags 1..3 (x, y, z), the cut-form buttons 1..3 ("-") and 4..6
+  // ("+"); x is the pointer's position in the cursor's box.
+  void OnMouseDownInCursors(int32_t tag, int32_t x);
+  void OnMouseMoveInCursors(int32_t tag, ShiftState shift, int32_t x);
+  void OnMouseUpInCursors();
+  void OnMouseMoveInSpeedCrs(ShiftState shift, int32_t x);
+  void OnMouseDownPM(int32_t tag);
+  void OnMouseUpPM();
+  // One tick of the timer while a cut-form button is held.
+  void OnTimerEvent();
+  // --- The mouse in the picture box: a right drag turns, moves (Ctrl) or
+  // zooms (Shift) the view; without a drag the pointer picks.
+  void MouseDownInBox(ShiftState shift, int32_t x, int32_t y);
+  void MouseMoveInBox(ShiftState shift, int32_t x, int32_t y);
+  void MouseUpInBox();
+  // Describes the facet, vertex or edge under m in the status bar and marks
+  // a vertex or an edge.
+  void HighlightPickedObject(PixelPoint m);
+
+  // --- State (the main window's fields), as at start-up.
+  InputTexts texts{.constraints = kInitialEditorText,
+                   .genMatrix = kInitialEditorText,
+                   .qForm = "",
+                   .pointQ = "",
+                   .wrdLen = "2",
+                   .conj = ""};
   int32_t inputKind = kHyperplanes;
   int32_t coordHigh = 3;
   bool computing = false;
@@ -142,6 +202,28 @@ class MainModel : public EngineHost {
   // Milliseconds of the last computation, as written on the picture.
   int64_t lastMilliseconds = 0;
 
+  // The 3-D picture: what it is made of, its renderer, and the clean copy of
+  // the last drawing at the size of the picture box (boxRect).
+  PictureData picture;
+  TRenderSurface renderSurface;
+  QImage pictureCopy;
+  ViewRect boxRect;
+
+  // The controls below the picture: each scale cursor's mark and whether it
+  // is held, the speed mark, the cut-form buttons held, and their timer.
+  std::array<int32_t, 3> cursorPos{};
+  std::array<bool, 3> cursorGrabbed{};
+  int32_t speedCursorPos = 0;
+  std::array<bool, 6> buttonPressed{};
+  bool timerOn = false;
+  // The mouse in the picture box, and the vertex (a ray index) or the edge
+  // (two, the smaller first) marked over the picture, -1 for none.
+  PixelPoint mousePos, prevMousePos;
+  bool dragging = false;
+  int32_t hiVertex = -1;
+  std::array<int32_t, 2> hiEdge{-1, -1};
+  PictureMark mark;
+
 
  private:
   bool ReadDataHyperplanes();
@@ -154,14 +236,35 @@ class MainModel : public EngineHost {
   template <std::size_t N, class Source>
   void CopyResult(Source& engine, bool swap, ConeResult<N>& result);
   void DoAfterComputing();
+  // The picture of a drawable R^4 result; false when the cut form misses a ray.
+  bool DrawPolytope();
   void FillReport();
   void WriteEditor();
   // The guard of a computation: message with a beep, the window idle again,
   // the Data window says the computation gave nothing.
   void ComputationFailed(const std::string& message);
   void SetText(Editor editor, std::string text);
+  // A pointed, full-dimensional R^4 polytope is drawn and may be changed.
+  bool PictureChangeable() const;
+  // Draws the changed vertices into the picture box, the camera following;
+  // the error text of the drawing, '' on success.
+  std::string RecentreInBox();
+  // The box's buffer becomes the clean picture that marks are erased with.
+  void KeepBoxAsPictureCopy();
+  void StopCutFormTimer();
+  // Every scale 1.0, its mark where 1.0 is (the matrices follow later).
+  void ResetScales();
+  void InfoFacet(int32_t f);
+  void InfoRay(int32_t v);
+  void InfoEdge(int32_t a, int32_t b);
+  // Removes a vertex or edge mark from the screen, if one is shown.
+  void RemoveMark();
 
   MainView& view_;
   Engines& engines_;
   std::chrono::steady_clock::time_point startTime_;
+  // The message of the last failed save, until a save succeeds.
+  std::string saveError_;
+  // The corners of the facet under the pointer, reused from pick to pick.
+  std::vector<ScreenCorner> corners_;
 };

@@ -1,5 +1,6 @@
 #include "Parsing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -63,6 +64,65 @@ bool ReadMatrixRows(const std::string& text, BigMatrix<N>& m) {
   }
   return true;
 }
+
+// Whether anything but blanks and control characters stands from p on: an
+// incomplete vector with text after it is a typo, not the end of the input.
+bool TextFollows(const std::string& text, int64_t p) {
+  for (auto i = static_cast<std::size_t>(p); i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) > ' ') return true;
+  return false;
+}
+
+// The 1-based line of text[index]; "\r\n", "\n" and "\r" each end a line.
+int64_t LineOf(const std::string& text, int64_t index) {
+  int64_t line = 1;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(index); ++i) {
+    // "\r\n" counts once, at its "\n"
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
+
+// Where the vector read from start up to p (its last character at p - 1)
+// stands, for the message that refuses it: its line, or "lines 2 to 3" for
+// one that runs over a line break, and its text as the reader took it, or
+// the end of that text when it is long (numbers may have hundreds of digits).
+struct BadVector {
+  int64_t firstLine, lastLine;
+  std::string quote;
+  bool SeveralLines() const { return firstLine != lastLine; }
+  std::string Lines(const char* word) const {
+    if (!SeveralLines()) return word + (" " + std::to_string(firstLine));
+    return word + ("s " + std::to_string(firstLine) + " to " + std::to_string(lastLine));
+  }
+};
+
+BadVector DescribeBadVector(const std::string& text, int64_t start, int64_t p) {
+  auto at = [&text](int64_t i) { return static_cast<unsigned char>(text[static_cast<std::size_t>(i)]); };
+  int64_t first = start;  // where the reader's search found a digit or a minus
+  while (first < p - 1 && !IsDigit(at(first)) && at(first) != '-') ++first;
+  // whole UTF-8 characters only: a letter such as "é" stops the reader after its first byte
+  auto continues = [&at](int64_t i) { return (at(i) & 0xC0) == 0x80; };
+  int64_t end = p;
+  while (end < static_cast<int64_t>(text.size()) && continues(end)) ++end;
+  constexpr int64_t kQuoted = 40;
+  int64_t from = std::max(first, end - kQuoted);
+  while (from < end && continues(from)) ++from;
+  std::string quote = from > first ? "..." : "";
+  for (int64_t i = from; i < end; ++i) quote.push_back(at(i) < ' ' ? ' ' : static_cast<char>(at(i)));
+  return {LineOf(text, first), LineOf(text, p - 1), "\"" + quote + "\""};
+}
+
+// A lone number ahead of a matrix that stops at an opening bracket, as
+// "#2" on the line before "{{...": a label the user numbered the generators
+// with. It is passed over like any text between matrices.
+bool IsMatrixLabel(const std::string& text, int64_t p, int32_t row, int32_t count) {
+  if (row != 0 || count != 1 || p == 0) return false;
+  const char stop = text[static_cast<std::size_t>(p - 1)];
+  return stop == '{' || stop == '(' || stop == '[';
+}
+
+std::string NotAVector(std::size_t n) { return "not a vector of " + std::to_string(n) + " integers"; }
 
 template <std::size_t N>
 bool IsIdentity(const BigMatrix<N>& m) {
@@ -140,9 +200,24 @@ bool ReadHyperplanes(const std::string& text, std::vector<BigVect<N>>& constrain
     if (constraints.size() <= static_cast<std::size_t>(constraintsHigh))
       constraints.resize(static_cast<std::size_t>(constraintsHigh) + 50);
     int32_t count = 0;
+    const int64_t start = p;
     ReadVect<N>(text, p, constraints[static_cast<std::size_t>(constraintsHigh)], count);
-    if (count < static_cast<int32_t>(N)) break;
-    ++constraintsHigh;
+    if (count == static_cast<int32_t>(N)) {
+      ++constraintsHigh;
+      continue;
+    }
+    // Computing the vectors before a typo would give another cone, and the
+    // rewrite of the editor would then erase every vector after it.
+    if (TextFollows(text, p)) {
+      const BadVector bad = DescribeBadVector(text, start, p);
+      Tell(inform,
+           bad.Lines("Line") + (bad.SeveralLines() ? " hold text that is " : " holds text that is ") + NotAVector(N) +
+               ": " + bad.quote,
+           true);
+      constraintsHigh = -1;
+      return false;
+    }
+    break;
   }
   --constraintsHigh;
   if (constraintsHigh < 0) {
@@ -173,8 +248,20 @@ bool ReadGenMatrices(const std::string& text, std::vector<BigMatrix<N>>& genMatr
     int32_t row = 0;
     do {
       int32_t count = 0;
+      const int64_t start = p;
       ReadVect<N>(text, p, matrix[static_cast<std::size_t>(row)], count);
-      if (count == kRows) ++row;
+      if (count == kRows) {
+        ++row;
+      } else if (!IsMatrixLabel(text, p, row, count) && TextFollows(text, p)) {
+        // Skipping it would shift every later row into the wrong matrix.
+        const BadVector bad = DescribeBadVector(text, start, p);
+        Tell(inform,
+             "Generating matrix " + std::to_string(genHigh + 1) + ", row " + std::to_string(row + 1) + " (" +
+                 bad.Lines("line") + ") is " + NotAVector(N) + ": " + bad.quote,
+             true);
+        genHigh = -1;
+        return false;
+      }
     } while (row < kRows && length - p >= 2);
     if (row < kRows) --genHigh;
   } while (length - p >= 2);
@@ -231,16 +318,22 @@ bool ReadDataDirichlet(InputTexts& texts, DirichletInput<N>& input, const Inform
   }
 
   // The conjugating matrix is optional and repairable: whatever is wrong with
-  // it, the computation goes on with the identity. Its text is left as typed.
-  // A field of blanks only is empty: a saved empty field comes back as " ".
-  const bool conjBlank = texts.conj.find_first_not_of(" \t\r\n") == std::string::npos;
-  if (ok && !conjBlank) {
-    if (!ReadMatrixRows<N>(texts.conj, input.conjMatrix)) {
-      Tell(inform, "Could not read external conjugating matrix. Identity shall be used", true);
-    } else if (!IsIdentity<N>(input.conjMatrix)) {
-      input.useConjugation = AdjugateBI<N>(input.conjMatrix, input.conjAdjugate, input.conjDet);
-      if (!input.useConjugation) Tell(inform, "Given matrix is singular. Identity shall be used", true);
+  // it, the computation goes on with the identity, and the field is emptied
+  // so that the user sees no conjugation was applied (the message may be
+  // overwritten at once). A field of blanks only is empty: a saved empty
+  // field comes back as " ". After a failure above the field is not looked
+  // at and keeps what was typed.
+  if (ok) {
+    const bool conjBlank = texts.conj.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (!conjBlank) {
+      if (!ReadMatrixRows<N>(texts.conj, input.conjMatrix)) {
+        Tell(inform, "Could not read external conjugating matrix. Identity shall be used", true);
+      } else if (!IsIdentity<N>(input.conjMatrix)) {
+        input.useConjugation = AdjugateBI<N>(input.conjMatrix, input.conjAdjugate, input.conjDet);
+        if (!input.useConjugation) Tell(inform, "Given matrix is singular. Identity shall be used", true);
+      }
     }
+    if (!input.useConjugation) texts.conj.clear();
   }
   return ok;
 }

@@ -28,20 +28,25 @@ void ReadVect(const std::string& text, int64_t& p, BigVect<N>& v, int32_t& count
 inline constexpr auto& ReadVect02 = ReadVect<3>;
 inline constexpr auto& ReadVect03 = ReadVect<4>;
 
-// Reads complete vectors into constraints[0..constraintsHigh] until the first
-// incomplete one; whatever follows it is ignored. The list only grows: entries
-// after constraintsHigh are spare. An empty text raises EngineError("Failed
-// reading initial data"); a text without a complete vector says so through
-// inform and gives false.
+// Reads complete vectors into constraints[0..constraintsHigh] up to the end
+// of the text or to an incomplete vector that ends it (only blanks and line
+// breaks after it). An incomplete vector with more text after it refuses the
+// whole text: false, constraintsHigh = -1, and inform names its line. The
+// list only grows: entries after constraintsHigh are spare. An empty text
+// raises EngineError("Failed reading initial data"); a text without a
+// complete vector says so through inform and gives false.
 template <std::size_t N>
 bool ReadHyperplanes(const std::string& text, std::vector<BigVect<N>>& constraints, int32_t& constraintsHigh,
                      const Informer& inform);
 
 // Reads the generating matrices genMatrices[0..genHigh]: every N complete
-// vectors make one matrix (incomplete vectors in between are skipped), so
-// blocks {{..},{..},{..}} and a plain list of vectors read alike; a last
-// matrix with missing rows is dropped. False, with a message, when the text
-// is too short to hold a matrix or no matrix is complete.
+// vectors make one matrix, so blocks {{..},{..},{..}} and a plain list of
+// vectors read alike; a last matrix with missing rows is dropped. A lone
+// number right before the opening bracket of a matrix ("#2" on the line
+// above it) is a label and passed over; any other incomplete vector with
+// text after it refuses the whole text, naming its matrix, row and line.
+// False, with a message, also when the text is too short to hold a matrix
+// or no matrix is complete.
 template <std::size_t N>
 bool ReadGenMatrices(const std::string& text, std::vector<BigMatrix<N>>& genMatrices, int32_t& genHigh,
                      const Informer& inform);
@@ -62,9 +67,11 @@ struct DirichletInput {
 // Reads the Dirichlet fields from texts (genMatrix, wrdLen, qForm, pointQ,
 // conj). A word length out of 1..10 is corrected, with a message, and
 // texts.wrdLen shows the corrected value; an unreadable or singular
-// conjugating matrix is announced and not used (its text stays as typed).
-// An incomplete quadratic form raises EngineError("Could not read quadratic
-// form"). Result: the input may be computed.
+// conjugating matrix is announced and not used. Once the generators and the
+// base point are read, texts.conj is emptied whenever no conjugation will be
+// applied (also for the identity). An incomplete quadratic form raises
+// EngineError("Could not read quadratic form"). Result: the input may be
+// computed.
 template <std::size_t N>
 bool ReadDataDirichlet(InputTexts& texts, DirichletInput<N>& input, const Informer& inform);
 

@@ -216,6 +216,10 @@ void ReadProject(const std::vector<std::string>& lines, ProjectRead& read) {
   read.fileVersion = version;
 }
 
+bool IsSectionMarker(const std::string& line) {
+  return line.size() == 2 && line[0] == '#' && line[1] >= '0' && line[1] <= '4';
+}
+
 // Counts code points of UTF-8 text, so that a multi-byte character in a file
 // name counts once and is never cut in half.
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -233,8 +237,13 @@ size_t OffsetOfCharFromEnd(const std::string& s, int k) {
   return pos;
 }
 
+// "Could not save "/home/u/cube.g!s": Permission denied"
+std::string FileError(const std::string& what, const std::string& path, const std::string& why) {
+  return what + " \"" + path + "\": " + why;
+}
+
 std::string SystemError(const std::string& what, const std::string& path, int err) {
-  return what + " \"" + path + "\": " + std::strerror(err);
+  return FileError(what, path, std::strerror(err));
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -268,8 +277,14 @@ std::string TemporaryNameFor(const std::filesystem::path& target) {
 std::vector<std::string> FillStringList(const ProjectInput& input) {
   const int32_t kindCode = 4 * (input.coordHigh == 2 ? 1 : 0) + input.inputKind;
   std::vector<std::string> lines{kProjectHeader, kProjectVersion, std::to_string(kindCode)};
-  auto addLines = [&lines](const std::string& text) {
-    for (std::string& line : SplitLines(text)) lines.push_back(std::move(line));
+  // Inside a Dirichlet section a line "#0".."#4" would end the section when
+  // the file is read; a leading blank keeps it the field's own line.
+  const bool sections = input.inputKind == kDirichlet;
+  auto addLines = [&lines, sections](const std::string& text) {
+    for (std::string& line : SplitLines(text)) {
+      if (sections && IsSectionMarker(line)) line.insert(0, 1, ' ');
+      lines.push_back(std::move(line));
+    }
   };
   // the blank keeps a line between two markers, which the reader needs
   auto addField = [&](const std::string& text) {
@@ -323,45 +338,138 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  // Not blocking in the open: a FIFO would wait there for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = SystemError("Could not open", path, errno);
     return false;
   }
-  std::string text;
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const int readError = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (readError != 0) {
-    error = SystemError("Could not read", path, readError);
+  auto refuse = [&](const std::string& message) {
+    ::close(fd);
+    error = message;
     return false;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return refuse(SystemError("Could not open", path, errno));
+  if (!S_ISREG(st.st_mode)) return refuse(FileError("Could not open", path, "not a regular file"));
+  const std::string tooLarge = FileError("Could not open", path, "larger than 1 GB");
+  if (st.st_size > kMaxProjectFileBytes) return refuse(tooLarge);
+
+  std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return refuse(SystemError("Could not read", path, errno));
+    }
+    text.append(buffer, static_cast<size_t>(got));
+    // a file that grows while it is read
+    if (static_cast<int64_t>(text.size()) > kMaxProjectFileBytes) return refuse(tooLarge);
   }
+  ::close(fd);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   lines = SplitLines(text);
   return true;
 }
 
-bool SaveTextFileAtomically(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
+namespace {
+
+// The file a save writes: path with every symbolic link followed, also a link
+// to a file that does not exist yet, which the save then creates.
+bool FollowLinks(const std::string& path, std::filesystem::path& target, std::string& error) {
   namespace fs = std::filesystem;
-  fs::path target(path);
+  target = path;
   std::error_code ec;
-  // saving through a link replaces the file it points to, not the link
-  if (fs::is_symlink(target, ec)) {
-    const fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
+  for (int hops = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec || hops == 40) {
+      error = SystemError("Could not save", path, ec ? ec.value() : ELOOP);
+      return false;
+    }
+    target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  const fs::file_status previous = fs::status(target, ec);
+  return true;
+}
+
+// Rewrites an existing file in place. The room for the new text is reserved
+// first: a full disk or a size limit fails there, before a byte of the old
+// text is overwritten.
+bool WriteInPlace(const std::string& path, const std::string& target, const std::string& data, off_t oldSize,
+                  std::string& error) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = SystemError("Could not save", path, errno);
+    return false;
+  }
+  auto giveUp = [&](int err) {
+    ::close(fd);
+    error = SystemError("Could not save", path, err);
+    return false;
+  };
+  if (!data.empty()) {
+    const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(data.size()));
+    if (reserved != 0) {
+      // an emulated reservation may have grown the file; its text is untouched
+      const int shrunk = ::ftruncate(fd, oldSize);
+      static_cast<void>(shrunk);
+      return giveUp(reserved);
+    }
+  }
+  if (!WriteAll(fd, data) || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 || ::fsync(fd) != 0)
+    return giveUp(errno);
+  if (::close(fd) != 0) {
+    error = SystemError("Could not save", path, errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path resolved;
+  if (!FollowLinks(path, resolved, error)) return false;
+  const std::string target = resolved.string();
+
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) {
+    error = SystemError("Could not save", path, errno);
+    return false;
+  }
+  if (exists && !S_ISREG(old.st_mode)) {
+    error = FileError("Could not save", path, "not a regular file");
+    return false;
+  }
+  // the file's own protection holds, even where the folder would allow a replacement
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = errno == EACCES ? FileError("Could not save", path, "the file is write-protected")
+                            : SystemError("Could not save", path, errno);
+    return false;
+  }
+
+  std::string data;
+  for (const std::string& line : lines) {
+    data += line;
+    data += '\n';
+  }
+  // a replacement would split the file from its other names
+  if (exists && old.st_nlink > 1) return WriteInPlace(path, target, data, old.st_size, error);
 
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryNameFor(target);
+    temporary = TemporaryNameFor(resolved);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
+    // a folder that takes no new file may still let its files be rewritten
+    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(path, target, data, old.st_size, error);
     error = SystemError("Could not save", path, errno);
     return false;
   }
@@ -371,16 +479,16 @@ bool SaveTextFileAtomically(const std::string& path, const std::vector<std::stri
     error = SystemError("Could not save", path, err);
     return false;
   };
-
-  std::string data;
-  for (const std::string& line : lines) {
-    data += line;
-    data += '\n';
+  if (exists) {
+    // the replacement must belong to whoever owned the file; if it cannot, rewrite in place
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return WriteInPlace(path, target, data, old.st_size, error);
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return giveUp(errno);
   }
   if (!WriteAll(fd, data)) return giveUp(errno);
-  // a replaced file keeps who may read it
-  if (fs::is_regular_file(previous) && ::fchmod(fd, static_cast<mode_t>(previous.permissions()) & 07777) != 0)
-    return giveUp(errno);
   if (::fsync(fd) != 0) return giveUp(errno);
   const int closed = ::close(fd);
   fd = -1;
@@ -388,7 +496,7 @@ bool SaveTextFileAtomically(const std::string& path, const std::vector<std::stri
   if (::rename(temporary.c_str(), target.c_str()) != 0) return giveUp(errno);
 
   // make the rename itself durable; the file is in place whatever this says
-  const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const fs::path directory = resolved.parent_path().empty() ? fs::path(".") : resolved.parent_path();
   const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
@@ -397,10 +505,20 @@ bool SaveTextFileAtomically(const std::string& path, const std::vector<std::stri
   return true;
 }
 
-std::string WithProjectExtension(const std::string& chosenPath) {
+std::string FinalFileName(const std::string& chosenPath, const std::string& extension) {
   const size_t fourthFromEnd = OffsetOfCharFromEnd(chosenPath, 4);
   if (fourthFromEnd != std::string::npos && chosenPath[fourthFromEnd] == '.') return chosenPath;
-  return chosenPath + kProjectExtension;
+  return chosenPath + extension;
+}
+
+std::optional<std::string> ConfirmedSaveTarget(const std::string& chosenPath, const std::string& extension,
+                                               const std::function<bool(const std::string&)>& confirmReplace) {
+  std::string target = FinalFileName(chosenPath, extension);
+  std::error_code ec;
+  // a dangling link counts: saving through it would create the file it names
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)) && !confirmReplace(target))
+    return std::nullopt;
+  return target;
 }
 
 std::string CaptionAfterSaveAs(const std::string& path) {

@@ -10,6 +10,8 @@
 //   then for 1-forms and rays: the lines of ConstraintsEditor1;
 //   for Dirichlet input: "#0" Q form, "#1" base point, "#2" word length,
 //   "#3" generating matrices, "#4" conjugating matrix up to the end.
+//   A field line equal to a marker is written with a leading blank, which
+//   the input parser passes over, so that it does not end its section.
 //   An empty Q form, base point, word length or conjugating matrix is written
 //   as a line holding one blank, so every marker has a line after it.
 //
@@ -23,6 +25,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,18 +75,36 @@ ProjectRead ReadProjectLines(const std::vector<std::string>& lines);
 // end does not start another line, so "" gives no lines and "a\n" one.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// Loads a text file as lines (any line end; a leading UTF-8 byte order mark
-// is dropped). False with a readable error text.
+// The largest project file that is opened: reading one costs about three
+// times its size in memory.
+inline constexpr int64_t kMaxProjectFileBytes = int64_t{1} << 30;
+
+// Loads a regular text file of at most kMaxProjectFileBytes as lines (any
+// line end; a leading UTF-8 byte order mark is dropped). Devices, pipes and
+// folders are refused without reading a byte. False with a readable error
+// text; an allocation failure propagates as std::bad_alloc.
 bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
-// Writes the lines, each followed by "\n", into a new temporary file beside
-// path, flushes it to the disk and renames it over path: a save that fails at
-// any point leaves the previous file as it was. False with an error text.
-bool SaveTextFileAtomically(const std::string& path, const std::vector<std::string>& lines, std::string& error);
+// Writes the lines, each followed by "\n", to path; a symbolic link is
+// followed to the file it names. The file keeps its permission bits, owner,
+// group and hard links, and a file that its user may not write is refused.
+// The lines go into a new temporary file beside the old one that then
+// replaces it, so that a failed save leaves the old file whole; where that
+// would change the owner or split a hard link, or the folder allows no new
+// file, the old file is rewritten in place once the room for the new text
+// is reserved. False with an error text.
+bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines, std::string& error);
 
-// The Save As name rule: appends ".g!s" unless the fourth character from the
-// end is "." (a name with a three-character extension keeps it).
-std::string WithProjectExtension(const std::string& chosenPath);
+// The name a save really writes: chosenPath with extension appended unless
+// its fourth character from the end is "." (a name with a three-character
+// extension keeps it).
+std::string FinalFileName(const std::string& chosenPath, const std::string& extension);
+
+// The file a save chosen in a dialog writes: the final name; when something
+// of that name exists already, confirmReplace(final name) decides, and
+// nothing is written when it says no.
+std::optional<std::string> ConfirmedSaveTarget(const std::string& chosenPath, const std::string& extension,
+                                               const std::function<bool(const std::string&)>& confirmReplace);
 
 // The window caption after Save As: the file name without its directory and
 // without its last four characters ("/home/u/cube.g!s" gives "cube").

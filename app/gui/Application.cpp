@@ -25,8 +25,8 @@ void ConnectBeep() {
 namespace {
 // The application title, before any window exists.
 bool SetTitle() {
+  // Only the name: a display name would be appended to every window caption.
   QApplication::setApplicationName("Quorvel23_2015_08_22");
-  QApplication::setApplicationDisplayName("Quorvel23_2015_08_22");
   QApplication::setQuitOnLastWindowClosed(false);
   ConnectBeep();
   return true;
@@ -39,6 +39,4 @@ bool SetTitle() {
 // them once all exist.
 Application::Application(Dialogs* dialogs)
     : engines((SetTitle(), QueuedOnGuiThread())),
-      mainForm(engines, dialogs ? *dialogs : qtDialogs, data, manual, graph) {
-  mainForm.ConnectWindows();
-}
+      mainForm(engines, dialogs ? *dialogs : qtDialogs, data, manual, graph) {}

@@ -1,9 +1,11 @@
 #include "FMainForm.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
@@ -16,16 +18,6 @@
 #include "Fonts.h"
 
 namespace {
-
-const char* const kInitialEditorText =
-    "{{4940, 4693, 4879, 4080}\n"
-    "{-15548, -14757, -15623, -12784}\n"
-    "{4940, 4693, 4879, -4080}\n"
-    "{-15548, -14757, -15623, 12784}\n"
-    "{4940, -4693, 4879, 4080}\n"
-    "{-15548, 14757, -15623, -12784}\n"
-    "{4940, -4693, 4879, -4080}\n"
-    "{-15548, 14757, -15623, 12784}}";
 
 const QColor kNavy(0, 0, 0x80);
 
@@ -45,6 +37,23 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
   return label;
 }
 
+// Narrows the labels' common font, where the installed font is too wide,
+// until each label's whole text ends before x = right; they keep their places.
+void NarrowToFit(std::initializer_list<QLabel*> labels, int right) {
+  QFont font = (*labels.begin())->font();
+  for (int stretch = 100; stretch >= 50; stretch -= 2) {
+    font.setStretch(stretch);
+    const QFontMetrics metrics(font);
+    bool fits = true;
+    for (const QLabel* label : labels) fits &= label->x() + metrics.horizontalAdvance(label->text()) <= right;
+    if (fits) break;
+  }
+  for (QLabel* label : labels) {
+    label->setFont(font);
+    label->adjustSize();
+  }
+}
+
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setObjectName(name);
@@ -57,9 +66,35 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Picture and meter
+// Picture, cursors and meter
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::ClickFocus); }
+ShiftState ShiftOf(const QMouseEvent& event) {
+  ShiftState shift;
+  shift.shift = event.modifiers().testFlag(Qt::ShiftModifier);
+  shift.ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+  shift.left = event.buttons().testFlag(Qt::LeftButton);
+  shift.right = event.buttons().testFlag(Qt::RightButton);
+  return shift;
+}
+
+namespace {
+void Forward(const MouseHandler& handler, const QMouseEvent& event) {
+  if (!handler) return;
+  const QPoint p = event.position().toPoint();
+  handler(ShiftOf(event), p.x(), p.y());
+}
+}  // namespace
+
+void MouseArea::mousePressEvent(QMouseEvent* event) { Forward(onPress, *event); }
+
+void MouseArea::mouseMoveEvent(QMouseEvent* event) { Forward(onMove, *event); }
+
+void MouseArea::mouseReleaseEvent(QMouseEvent* event) { Forward(onRelease, *event); }
+
+PictureBox::PictureBox(QWidget* parent) : MouseArea(parent) {
+  setFocusPolicy(Qt::ClickFocus);
+  setMouseTracking(true);  // the pointer picks without a button held
+}
 
 void PictureBox::ResizeBuffer(int side) {
   buffer_ = QImage(side, side, QImage::Format_ARGB32);
@@ -70,6 +105,20 @@ void PictureBox::ClearBuffer() {
   buffer_.fill(QColor(0, 0, 0, 255));
   notice_.clear();
   texts_.clear();
+  mark_ = {};
+  update();
+}
+
+void PictureBox::SetPicture(const QImage& picture) {
+  buffer_ = picture;
+  notice_.clear();
+  texts_.clear();
+  mark_ = {};
+  update();
+}
+
+void PictureBox::SetMark(const PictureMark& mark) {
+  mark_ = mark;
   update();
 }
 
@@ -98,11 +147,27 @@ void PictureBox::paintEvent(QPaintEvent*) {
   }
   p.setPen(ink);
   for (const Text& t : texts_) p.drawText(QPoint(t.x, t.y + p.fontMetrics().ascent()), t.text);
+  if (!notice_.isEmpty()) return;
+  p.setPen(Qt::white);
+  p.setBrush(Qt::white);
+  if (mark_.kind == PictureMark::Kind::Disc) p.drawEllipse(QRect(mark_.a.x - 3, mark_.a.y - 3, 6, 6));
+  if (mark_.kind == PictureMark::Kind::Line) p.drawLine(mark_.a.x, mark_.a.y, mark_.b.x, mark_.b.y);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
   setFocus();
-  QWidget::mousePressEvent(event);
+  MouseArea::mousePressEvent(event);
+}
+
+void CursorBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  p.setPen(QPen(QColor(0, 0, 0xFF), 2));
+  p.drawLine(0, 7, kCursorWidth, 7);  // as long as a scale cursor, also in the narrower speed box
+  if (!position) return;
+  const int x = position();
+  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+  p.drawLine(x, 2, x, markBottom_);
 }
 
 void MeterLine::paintEvent(QPaintEvent*) {
@@ -123,12 +188,9 @@ TMainForm::TMainForm(Engines& engines, Dialogs& dialogs, TData& data, TManualFor
   model_ = std::make_unique<MainModel>(*this, engines_);
   BuildComponents();
   BuildMenus();
+  ConnectPictureControls();
   OnCreateForm();
   qApp->installEventFilter(this);
-}
-
-void TMainForm::ConnectWindows() {
-  data_.onClosed = [this] { ViewDataWindow1->setChecked(false); };
 }
 
 TMainForm::~TMainForm() {
@@ -147,8 +209,6 @@ void TMainForm::BuildComponents() {
   constrLabel = MakeLabel(client, "constrLabel", "Constraints data", PixelFont("Georgia", FontKind::Serif, 15));
   ConstraintsEditor1 = MakeMemo(client, "ConstraintsEditor1");
   GenMatrixEditor = MakeMemo(client, "GenMatrixEditor");
-  ConstraintsEditor1->setPlainText(kInitialEditorText);
-  GenMatrixEditor->setPlainText(kInitialEditorText);
   GenMatrixEditor->hide();
 
   DirichDataPanel = new QWidget(client);
@@ -164,9 +224,10 @@ void TMainForm::BuildComponents() {
   ConjugLabel1->move(0, 49);
   ConjEdit = MakeMemo(DirichDataPanel, "ConjEdit");
   ConjEdit->setGeometry(70, 28, 209, 46);
+  NarrowToFit({ConjugLabel, ConjugLabel1}, ConjEdit->x());
   wordLength1 = MakeLabel(DirichDataPanel, "wordLength1", "Word length", georgia13);
   wordLength1->move(156, 4);
-  wrdLenEdit = new QLineEdit("2", DirichDataPanel);
+  wrdLenEdit = new QLineEdit(DirichDataPanel);
   wrdLenEdit->setObjectName("wrdLenEdit");
   wrdLenEdit->setFrame(false);
   wrdLenEdit->setGeometry(242, 1, 20, 22);
@@ -187,11 +248,11 @@ void TMainForm::BuildComponents() {
     (*buttons[i])->setObjectName(names[i]);
     (*buttons[i])->setFont(PixelFont("Lucida Console", FontKind::Mono, 24));
   }
-  SpeedCursor = new QWidget(client);
+  SpeedCursor = new CursorBox(client, 12);
   SpeedCursor->setObjectName("SpeedCursor");
-  xScMeter = new QWidget(client);
-  yScMeter = new QWidget(client);
-  zScMeter = new QWidget(client);
+  xScMeter = new CursorBox(client, 13);
+  yScMeter = new CursorBox(client, 13);
+  zScMeter = new CursorBox(client, 13);
   xScMeter->setObjectName("xScMeter");
   yScMeter->setObjectName("yScMeter");
   zScMeter->setObjectName("zScMeter");
@@ -209,14 +270,51 @@ void TMainForm::BuildComponents() {
   connect(wrdLenEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!showingModelText_) model_->OnEditorEdited(Editor::WordLength, text.toStdString());
   });
-  model_->texts.constraints = kInitialEditorText;
-  model_->texts.genMatrix = kInitialEditorText;
-  model_->texts.wrdLen = "2";
+  // the editors start with the model's texts
+  for (Editor e : {Editor::Constraints, Editor::GenMatrix, Editor::QForm, Editor::PointQ, Editor::WordLength,
+                   Editor::Conj})
+    EditorTextChanged(e);
 
   statusBar()->setObjectName("InfoBar");
   statusBar()->setFixedHeight(25);
   statusBar()->setSizeGripEnabled(false);
+  InfoBarText = new QLabel(statusBar());
+  InfoBarText->setObjectName("InfoBarText");
+  InfoBarText->setTextFormat(Qt::PlainText);  // a file name may hold a "<"
+  statusBar()->addPermanentWidget(InfoBarText, 1);
   Timer1 = new QTimer(this);
+}
+
+void TMainForm::ConnectPictureControls() {
+  MainModel& m = *model_;
+  thePaintBox->onPress = [this, &m](ShiftState shift, int x, int y) {
+    Guarded([&] { m.MouseDownInBox(shift, x, y); });
+  };
+  thePaintBox->onMove = [this, &m](ShiftState shift, int x, int y) {
+    Guarded([&] { m.MouseMoveInBox(shift, x, y); });
+  };
+  thePaintBox->onRelease = [this, &m](ShiftState, int, int) { Guarded([&] { m.MouseUpInBox(); }); };
+  CursorBox* cursors[] = {xScMeter, yScMeter, zScMeter};
+  for (int tag = 1; tag <= 3; ++tag) {
+    CursorBox* box = cursors[tag - 1];
+    box->position = [&m, tag] { return m.cursorPos[static_cast<std::size_t>(tag - 1)]; };
+    box->onPress = [this, &m, tag](ShiftState, int x, int) { Guarded([&] { m.OnMouseDownInCursors(tag, x); }); };
+    box->onMove = [this, &m, tag](ShiftState shift, int x, int) {
+      Guarded([&] { m.OnMouseMoveInCursors(tag, shift, x); });
+    };
+    box->onRelease = [this, &m](ShiftState, int, int) { Guarded([&] { m.OnMouseUpInCursors(); }); };
+  }
+  SpeedCursor->position = [&m] { return m.speedCursorPos; };
+  SpeedCursor->onMove = [this, &m](ShiftState shift, int x, int) {
+    Guarded([&] { m.OnMouseMoveInSpeedCrs(shift, x); });
+  };
+  QPushButton* buttons[] = {M1, M2, M3, P1, P2, P3};  // Tags 1..6
+  for (int tag = 1; tag <= 6; ++tag) {
+    QPushButton* button = buttons[tag - 1];
+    connect(button, &QPushButton::pressed, this, [this, &m, tag] { Guarded([&] { m.OnMouseDownPM(tag); }); });
+    connect(button, &QPushButton::released, this, [this, &m] { Guarded([&] { m.OnMouseUpPM(); }); });
+  }
+  connect(Timer1, &QTimer::timeout, this, [this, &m] { Guarded([&] { m.OnTimerEvent(); }); });
 }
 
 void TMainForm::WatchEditor(QPlainTextEdit* widget, Editor editor) {
@@ -229,9 +327,13 @@ void TMainForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu("File");
   Manual1 = file->addAction("Manual...", this, [this] { Guarded([this] { OnManual(); }); });
   file->addSeparator();
+  // the six input kinds: one mark, on the current kind
+  auto* classes = new QActionGroup(this);
+  classes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
   auto classItem = [&](QAction*& item, const char* caption) {
     item = file->addAction(caption);
     item->setCheckable(true);
+    classes->addAction(item);
     connect(item, &QAction::triggered, this, [this, a = item] { Guarded([this, a] { OnInputClass(a); }); });
   };
   classItem(Hyperplanes4, "Hyperplanes, 4-dim  ");
@@ -258,16 +360,16 @@ void TMainForm::BuildMenus() {
   QMenu* view = menuBar()->addMenu("View");
   ViewDataWindow1 = view->addAction("Data Window", this, [this] { Guarded([this] { OnView(0); }); });
   ViewEdgesGraph1 = view->addAction("Edges Graph", this, [this] { Guarded([this] { OnView(1); }); });
-  ViewDataWindow1->setCheckable(true);
 
+  // The sort options show their state; "Draw Cube" says it in its caption.
   QMenu* preferences = menuBar()->addMenu("Preferences");
   SortBefore1 = preferences->addAction("Sort before computation");
   SortAfter1 = preferences->addAction("Sort after computation");
   DrawInCube1 = preferences->addAction("Draw Cube");
-  for (QAction* item : {SortBefore1, SortAfter1, DrawInCube1}) {
-    item->setCheckable(true);
+  SortBefore1->setCheckable(true);
+  SortAfter1->setCheckable(true);
+  for (QAction* item : {SortBefore1, SortAfter1, DrawInCube1})
     connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnPreferences(item); }); });
-  }
 }
 
 void TMainForm::OnCreateForm() {
@@ -279,6 +381,7 @@ void TMainForm::OnCreateForm() {
   const int avail = (screen ? screen->availableGeometry().height() : 768) - frame;
   const int height = std::min(700, avail);
   ResizeMainForm(height - 120);
+  model_->SetPictureSize(layout_.thePaintBox.width, layout_.thePaintBox.height);
   move(x(), 0);
   resize(layout_.formWidth, height);
   model_->saved = false;
@@ -288,6 +391,7 @@ void TMainForm::OnCreateForm() {
   model_->inputKind = kHyperplanes;
   model_->coordHigh = 3;
   model_->computing = false;
+  ComputeButtonChanged();  // "Compute" in navy
   model_->sortBefore = false;
   model_->sortAfter = false;
 }
@@ -326,8 +430,10 @@ void TMainForm::ResizeMainForm(int h) {
 
 void TMainForm::Inform(const std::string& message, bool beep) {
   if (beep) QApplication::beep();
-  statusBar()->showMessage(QString::fromStdString(message));
+  InfoBarText->setText(QString::fromStdString(message));
 }
+
+std::string TMainForm::StatusText() const { return InfoBarText->text().toStdString(); }
 
 QPlainTextEdit* TMainForm::EditorWidget(Editor editor) const {
   switch (editor) {
@@ -412,10 +518,28 @@ void TMainForm::DrawPictureText(int x, int y, const std::string& text) {
 
 void TMainForm::ClearPicture() { thePaintBox->ClearBuffer(); }
 
-bool TMainForm::DrawPolytope() {
-  // The buffer keeps what it shows; a fresh picture replaces the notice.
-  thePaintBox->ShowNotice(QString());
-  return true;
+void TMainForm::ShowPicture() {
+  const QImage* target = model_->renderSurface.target;
+  if (!target) return;
+  // Shared, not copied: the surface's next drawing detaches its own target.
+  const QImage drawn = *target;
+  thePaintBox->SetPicture(drawn);
+  model_->pictureCopy = drawn;
+}
+
+QImage* TMainForm::PictureBuffer() { return &thePaintBox->buffer(); }
+
+void TMainForm::RepaintPicture() { thePaintBox->SetMark(model_->mark); }
+
+void TMainForm::CursorsChanged() {
+  for (CursorBox* box : {xScMeter, yScMeter, zScMeter, SpeedCursor}) box->update();
+}
+
+void TMainForm::TimerChanged() {
+  if (model_->timerOn)
+    Timer1->start();
+  else
+    Timer1->stop();
 }
 
 void TMainForm::SetGraphData() { graph_.Clear(); }
@@ -463,15 +587,9 @@ void TMainForm::OnPreferences(QAction* item) {
   model_->sortBefore = SortBefore1->isChecked();
   model_->sortAfter = SortAfter1->isChecked();
   if (item != DrawInCube1) return;
-  DrawInCube1->setChecked(false);
-  if (DrawInCube1->text() == "Hide Cube") {
-    DrawInCube1->setText("Show Cube");
-    drawCube = false;
-  } else {
-    DrawInCube1->setText("Hide Cube");
-    drawCube = true;
-  }
-  if (model_->polytopeDrawn) thePaintBox->update();
+  const bool show = DrawInCube1->text() != "Hide Cube";  // first use "Draw Cube", then "Show Cube"
+  DrawInCube1->setText(show ? "Hide Cube" : "Show Cube");
+  model_->SetDrawCube(show);
 }
 
 void TMainForm::OnView(int tag) {
@@ -494,16 +612,24 @@ void TMainForm::OnOpenFile() {
 
 void TMainForm::OnSaveFile() {
   if (model_->computing) return;
+  SaveInput();
+}
+
+void TMainForm::OnSaveAs() {
+  if (model_->computing) return;
+  SaveInputAs();
+}
+
+void TMainForm::SaveInput() {
   if (model_->fileName.empty()) {
-    OnSaveAs();
+    SaveInputAs();
     return;
   }
   model_->SaveToCurrentFile();
 }
 
-void TMainForm::OnSaveAs() {
-  if (model_->computing) return;
-  const auto path = dialogs_.AskSaveFile(this);
+void TMainForm::SaveInputAs() {
+  const auto path = dialogs_.AskSaveTarget(this, kProjectFileKind);
   if (!path) return;
   model_->SaveProject(*path, true);
 }
@@ -517,7 +643,8 @@ bool TMainForm::MainFormCloseQuery() {
   if (model_->saved) return true;
   switch (dialogs_.AskSaveChanges(this)) {
     case Dialogs::Answer::Yes:
-      OnSaveFile();
+      // the question comes before any running computation is stopped
+      SaveInput();
       return model_->saved;
     case Dialogs::Answer::No: return true;
     case Dialogs::Answer::Cancel: return false;
@@ -526,23 +653,26 @@ bool TMainForm::MainFormCloseQuery() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (model_->computing) {
-    if (model_->inputKind == kDirichlet) {
-      // the workers write into the driver: stop them and wait before anything goes
-      model_->StopAndWaitForWorkers();
-    } else {
-      // the cone runs inside the Compute handler further up the stack: let it
-      // stop at its next event point, then close
-      model_->stopPressed = true;
-      closeAfterComputation_ = true;
-      event->ignore();
-      return;
-    }
+  event->ignore();
+  // Asked first, so that Cancel leaves a running computation to end with its
+  // report; the computation may even end while the question is open.
+  if (!closeConfirmed_) {
+    if (askingToClose_) return;
+    askingToClose_ = true;
+    bool canClose = false;
+    Guarded([&] { canClose = MainFormCloseQuery(); });
+    askingToClose_ = false;
+    if (!canClose) return;
+    closeConfirmed_ = true;
   }
-  bool canClose = false;
-  Guarded([&] { canClose = MainFormCloseQuery(); });
-  if (!canClose) {
-    event->ignore();
+  // The workers write into the driver: they end at their next word and are
+  // waited for before anything goes.
+  model_->StopAndWaitForWorkers();
+  if (model_->computing) {
+    // a cone runs inside the Compute handler further up the stack: let it stop
+    // at its next event point, then close without asking again
+    model_->stopPressed = true;
+    closeAfterComputation_ = true;
     return;
   }
   event->accept();
@@ -559,8 +689,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (key->key() == Qt::Key_R && (key->modifiers() & Qt::ControlModifier) && widget && widget->window() == this) {
-      thePaintBox->ClearBuffer();
-      model_->polytopeDrawn = false;
+      model_->OnPictureCleared();
     }
   }
   return QMainWindow::eventFilter(watched, event);

@@ -1,7 +1,5 @@
 #include "Fdata.h"
 
-#include <QCloseEvent>
-
 #include "Fonts.h"
 
 TData::TData() : QWidget(nullptr, Qt::Window) {
@@ -25,8 +23,7 @@ void TData::SetReport(const std::string& text) {
   Data1->repaint();
 }
 
-void TData::closeEvent(QCloseEvent* event) {
-  // the window only hides; the View menu shows it again
-  if (onClosed) onClosed();
-  event->accept();
+void TData::resizeEvent(QResizeEvent*) {
+  // the text keeps its margins to all four sides: none, and one pixel past the bottom
+  Data1->setGeometry(0, 0, width(), height() + 1);
 }

@@ -4,7 +4,6 @@
 
 #include <QPlainTextEdit>
 #include <QWidget>
-#include <functional>
 
 class TData : public QWidget {
   Q_OBJECT
@@ -12,10 +11,8 @@ class TData : public QWidget {
   TData();
   // The report (CR LF line breaks) replaces the whole text.
   void SetReport(const std::string& text);
-  // Called when the user closes the window (it is only hidden).
-  std::function<void()> onClosed;
   QPlainTextEdit* Data1;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 };

@@ -30,7 +30,7 @@ class HeadlessView : public MainView {
   void ShowSeeDataWindow() override {}
   void DrawPictureText(int, int, const std::string&) override {}
   void ClearPicture() override {}
-  bool DrawPolytope() override { return true; }
+  void ShowPicture() override {}
   void SetGraphData() override {}
   void DrawUselessGraphNotice() override {}
   void ClearGraph() override {}
