@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ChildProcess.h"
@@ -55,6 +56,27 @@ PeerResult FromRun(const ProgramRun& run, const char* program) {
   return r;
 }
 
+// Writes `input` into a scratch file named inputName, runs the program on it
+// (arguments, then the file), and hands the text of the file outputName of the
+// same directory ("" for its standard output) to `read` for the counts.
+PeerResult RunOnFile(const char* program, std::vector<std::string> arguments, const char* inputName,
+                     const std::string& input, const char* outputName, double timeLimitSeconds,
+                     const std::function<void(const std::string&, PeerResult&)>& read) {
+  ScratchDirectory dir;
+  if (dir.path().empty()) {
+    PeerResult r;
+    r.error = "no scratch directory";
+    return r;
+  }
+  const std::string path = dir.File(inputName), stdoutPath = dir.File("stdout");
+  std::ofstream(path) << input;
+  arguments.insert(arguments.begin(), program);
+  arguments.push_back(path);
+  PeerResult r = FromRun(RunProgram(arguments, stdoutPath, timeLimitSeconds), program);
+  if (r.error.empty()) read(ReadFile(*outputName ? dir.File(outputName) : stdoutPath), r);
+  return r;
+}
+
 }  // namespace
 
 bool ProgramAvailable(const char* name) {
@@ -67,12 +89,6 @@ bool ProgramAvailable(const char* name) {
 }
 
 PeerResult RunLrs(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeconds) {
-  PeerResult r;
-  ScratchDirectory dir;
-  if (dir.path().empty()) {
-    r.error = "no scratch directory";
-    return r;
-  }
   const std::size_t d = rows.empty() ? 0 : rows[0].size();
   std::ostringstream body;
   bool fractions = false;
@@ -82,6 +98,7 @@ PeerResult RunLrs(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeco
       for (std::size_t k = 0; k < d; ++k) body << (k ? " " : "") << v[k].get_str();
     } else {
       if (sgn(v[0]) < 0) {
+        PeerResult r;
         r.error = "a ray with x0 < 0 has no place in the cut x0 = 1";
         return r;
       }
@@ -96,51 +113,34 @@ PeerResult RunLrs(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeco
     }
     body << '\n';
   }
-  const std::string input = dir.File("cone.ine"), output = dir.File("cone.out");
-  {
-    std::ofstream out(input);
-    out << "cone\n" << (hyperplanes ? "H" : "V") << "-representation\nbegin\n"
+  std::ostringstream input;
+  input << "cone\n" << (hyperplanes ? "H" : "V") << "-representation\nbegin\n"
         << rows.size() << ' ' << d << (fractions ? " rational\n" : " integer\n") << body.str() << "end\n";
-  }
-  const ProgramRun run = RunProgram({"lrs", input}, output, timeLimitSeconds);
-  r = FromRun(run, "lrs");
-  if (!r.error.empty()) return r;
-  const std::string text = ReadFile(output);
-  if (hyperplanes) {
-    const long vertices = CountAfter(text, "vertices="), rays = CountAfter(text, "rays=");
-    if (vertices >= 0 && rays >= 0) r.extremeRays = vertices + rays;
-  } else {
-    r.facets = CountAfter(text, "facets=");
-  }
-  r.ok = r.extremeRays >= 0 || r.facets >= 0;
-  if (!r.ok) r.error = "no totals in the output of lrs";
-  return r;
+  return RunOnFile("lrs", {}, "cone.ine", input.str(), "", timeLimitSeconds, [&](const std::string& text, PeerResult& r) {
+    if (hyperplanes) {
+      const long vertices = CountAfter(text, "vertices="), rays = CountAfter(text, "rays=");
+      if (vertices >= 0 && rays >= 0) r.extremeRays = vertices + rays;
+    } else {
+      r.facets = CountAfter(text, "facets=");
+    }
+    r.ok = r.extremeRays >= 0 || r.facets >= 0;
+    if (!r.ok) r.error = "no totals in the output of lrs";
+  });
 }
 
 PeerResult RunNormalizProgram(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeconds) {
-  PeerResult r;
-  ScratchDirectory dir;
-  if (dir.path().empty()) {
-    r.error = "no scratch directory";
-    return r;
-  }
-  const std::string input = dir.File("cone.in");
-  {
-    std::ofstream out(input);
-    out << "amb_space " << (rows.empty() ? 0 : rows[0].size()) << '\n'
+  std::ostringstream input;
+  input << "amb_space " << (rows.empty() ? 0 : rows[0].size()) << '\n'
         << (hyperplanes ? "inequalities " : "cone ") << rows.size() << '\n';
-    for (const auto& v : rows) {
-      for (std::size_t k = 0; k < v.size(); ++k) out << (k ? " " : "") << v[k].get_str();
-      out << '\n';
-    }
+  for (const auto& v : rows) {
+    for (std::size_t k = 0; k < v.size(); ++k) input << (k ? " " : "") << v[k].get_str();
+    input << '\n';
   }
-  const ProgramRun run = RunProgram({"normaliz", "-s", "-x=1", input}, dir.File("stdout"), timeLimitSeconds);
-  r = FromRun(run, "normaliz");
-  if (!r.error.empty()) return r;
-  const std::string text = ReadFile(dir.File("cone.out"));
-  r.extremeRays = CountBefore(text, " extreme rays");
-  r.facets = CountBefore(text, " support hyperplanes");
-  r.ok = r.extremeRays >= 0 && r.facets >= 0;
-  if (!r.ok) r.error = "no counts in the output of normaliz";
-  return r;
+  return RunOnFile("normaliz", {"-s", "-x=1"}, "cone.in", input.str(), "cone.out", timeLimitSeconds,
+                   [](const std::string& text, PeerResult& r) {
+                     r.extremeRays = CountBefore(text, " extreme rays");
+                     r.facets = CountBefore(text, " support hyperplanes");
+                     r.ok = r.extremeRays >= 0 && r.facets >= 0;
+                     if (!r.ok) r.error = "no counts in the output of normaliz";
+                   });
 }
