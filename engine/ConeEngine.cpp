@@ -968,7 +968,7 @@ int ENGINE::EvaluateRay(const Vect& c, int32_t r) {
 // with exact values: only the exact comparisons decide what the engine does.
 
 ENGINE_TEMPLATE
-bool ENGINE::StartSearch() {
+void ENGINE::StartSearch() {
   if (!searchReady) {
     // The facets are non-negative on the cone and vanish together only at 0;
     // the cone only shrinks from here on, so their sum stays positive on it.
@@ -990,7 +990,6 @@ bool ENGINE::StartSearch() {
     ForgetSearchMarks();
     searchSerial = 1;
   }
-  return true;
 }
 
 ENGINE_TEMPLATE

@@ -221,7 +221,8 @@ class ConeEngine {
   // The search: true when it has added c; false when c must take the full
   // evaluation instead (then nothing has changed).
   bool AddConstraintBySearch(const Vect& c);
-  bool StartSearch();
+  // Makes the search form once a computation, cleans the signs, opens a serial.
+  void StartSearch();
   int EvaluateOnce(const Vect& c, int32_t r);
   const std::array<double, N>* Point(int32_t r);
   double ApproxValue(int32_t r);
