@@ -42,8 +42,9 @@ PeerResult RunCdd(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeco
 
 // The command-line programs, each on a file written for it in a scratch
 // directory; the time includes reading that file and writing the output, as
-// a user's run would. lrs gets the cone cut by x0 = 1 (the inputs' cones lie
-// in x0 >= 0): 1-forms as inequalities, rays as points (or rays when x0 = 0).
+// a user's run would. lrs gets the cone cut by x0 = 1, which describes it
+// when the cone lies in x0 >= 0: 1-forms as inequalities, rays as points (or
+// rays when x0 = 0).
 // From 1-forms it reports the extreme rays only, from rays the facets only;
 // the other count stays -1.
 PeerResult RunLrs(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeconds);

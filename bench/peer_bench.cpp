@@ -577,7 +577,14 @@ Row Measure(const Input& in, const Options& o) {
     std::fflush(stdout);
   }
 
-  if (o.lrsLimit > 0 && ProgramAvailable("lrs")) {
+  // lrs gets the cut x0 = 1, which is the whole cone only when no ray of it
+  // (for ray input: no input ray) has x0 < 0.
+  const PeerMatrix& coneRays = in.hyperplanes ? row.ours.rayVectors : rows;
+  const bool inHalfSpace =
+      std::all_of(coneRays.begin(), coneRays.end(), [](const std::vector<mpz_class>& v) { return sgn(v[0]) >= 0; });
+  if (o.lrsLimit > 0 && ProgramAvailable("lrs") && !inHalfSpace)
+    std::printf("  %-3s lrs skipped: the cone has rays with x0 < 0, which its cut x0 = 1 misses\n", in.id.c_str());
+  if (o.lrsLimit > 0 && ProgramAvailable("lrs") && inHalfSpace) {
     row.lrs = Repeat(o.runs, [&](bool) { return RunLrs(rows, in.hyperplanes, o.lrsLimit); }, row.lrsResult);
     std::printf("  %-3s lrs %s s  facets/rays %s  peak %s MB\n", in.id.c_str(),
                 TimeCell(row.lrs, row.lrsResult, o.lrsLimit).c_str(),
