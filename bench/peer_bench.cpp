@@ -712,8 +712,8 @@ std::vector<Input> MakeInputs(const std::vector<std::string>& wanted) {
     return in;
   };
   const std::vector<std::pair<std::string, std::function<Input()>>> makers = {
-      {"1a", [] { return MakeSphereInput(true); }},
-      {"1b", [] { return MakeSphereInput(false); }},
+      {"1a", [&] { return fromFile(MakeSphereInput(true)); }},
+      {"1b", [&] { return fromFile(MakeSphereInput(false)); }},
       {"2", MakeSmallInput},
       {"3", MakeBigInput},
       {"4a", [] { return MakePlaneInput(true); }},
