@@ -75,15 +75,6 @@ void SetFromInt128(mpz_ptr z, Int128 v) {
   if (v < 0) mpz_neg(z, z);
 }
 
-// |x| < 2^bits, with bits at most 63, and x itself; false when x needs more.
-bool SmallCopy(const mpz_class& x, int64_t& small, int8_t& bits) {
-  const std::size_t n = sgn(x) == 0 ? 0 : mpz_sizeinbase(x.get_mpz_t(), 2);
-  if (n > 63) return false;
-  small = mpz_get_si(x.get_mpz_t());
-  bits = std::max(bits, static_cast<int8_t>(n));
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -109,15 +100,17 @@ void ENGINE::InitEngine() {
   landmarks.clear();
   lastMinimum = -1;
   // One entry per slot, as the lists have (ReleaseSearchMemory may have freed them).
-  rayShortcuts.resize(rays.items.size());
-  facetHit.resize(facets.items.size(), 0);
+  rayPlaces.resize(rays.items.size());
+  if constexpr (N == 4) facetHit.resize(facets.items.size(), 0);
 }
 
 ENGINE_TEMPLATE
 void ENGINE::ReleaseSearchMemory() {
-  std::vector<RayShortcut>().swap(rayShortcuts);
+  std::vector<RayPlace>().swap(rayPlaces);
   std::vector<uint32_t>().swap(facetHit);
-  for (VectInt* list : {&touchedRays, &searchQueue, &hitFacets, &landmarks, &cyclePosition}) VectInt().swap(*list);
+  std::vector<Reached>().swap(reached);
+  std::vector<Landmark>().swap(landmarks);
+  for (VectInt* list : {&searchQueue, &hitFacets, &cyclePosition}) VectInt().swap(*list);
 }
 
 ENGINE_TEMPLATE
@@ -127,7 +120,7 @@ void ENGINE::EnsureRaySlot(int32_t h) {
   rays.items.resize(capacity);
   raySign.resize(capacity, 0);
   rayValue.resize(capacity);
-  rayShortcuts.resize(capacity);
+  rayPlaces.resize(capacity);
 }
 
 ENGINE_TEMPLATE
@@ -136,7 +129,7 @@ void ENGINE::EnsureFacetSlot(int32_t h) {
   const std::size_t capacity = GrownCapacity(facets.items.size(), h, 32);
   facets.items.resize(capacity);
   facetStatus.resize(capacity, 0);
-  facetHit.resize(capacity, 0);
+  if constexpr (N == 4) facetHit.resize(capacity, 0);
 }
 
 ENGINE_TEMPLATE
@@ -156,7 +149,7 @@ void ENGINE::AppendRay(const Vect& v) {
   Element<N>& r = rays[h];
   r.vect = v;
   NormalizeBI<N>(r.vect);
-  SetRayShortcut(h);
+  ForgetPoint(h);
   r.incList.clear();
   raySign[h] = 1;
   rayValue[h] = 1;
@@ -218,6 +211,7 @@ void ENGINE::AddConstraint(const Vect& c) {
 ENGINE_TEMPLATE
 void ENGINE::EvaluateEveryRay(const Vect& c, bool& someNegative, bool& somePositive) {
   signsClean = false;
+  NextSearchSerial();  // the values are in rayValue from here on
   if (!referenceEvaluation) PrepareShortcut(c, constraintShortcut);
   for (int32_t r = 0; r <= rays.high; ++r) {
     if (raySign[r] < 0) {
@@ -278,7 +272,7 @@ void ENGINE::ReduceLinearity(const Vect& c, int32_t row) {
       mpz_submul(v[k].get_mpz_t(), e.get_mpz_t(), l[k].get_mpz_t());
     }
     if (!NormalizeBI<N>(v)) Beep();
-    SetRayShortcut(r);
+    ForgetPoint(r);
     Link(f, r);
   }
   // L itself becomes a ray; every earlier facet vanishes on it.
@@ -296,7 +290,9 @@ void ENGINE::NewRayFromPair(Pair pair) {
   const int32_t h = ++rays.high;
   EnsureRaySlot(h);
   raySign[h] = 0;
-  rayValue[h] = 0;
+  // Written only when not 0 already: a fresh slot's integer then stays
+  // without limbs, as the search keeps the values that fit elsewhere.
+  if (sgn(rayValue[h]) != 0) rayValue[h] = 0;
   if (!referenceEvaluation && NewRayInMachineIntegers(pair, h)) {
     rays[h].incList.clear();
     return;
@@ -304,15 +300,15 @@ void ENGINE::NewRayFromPair(Pair pair) {
   Vect& v = rays[h].vect;
   const Vect& p = rays[pair.first].vect;
   const Vect& q = rays[pair.second].vect;
-  mpz_srcptr vp = rayValue[pair.first].get_mpz_t();
-  mpz_srcptr vq = rayValue[pair.second].get_mpz_t();
+  mpz_srcptr vp = ValueOf(pair.first, searchTmp2).get_mpz_t();
+  mpz_srcptr vq = ValueOf(pair.second, searchTmp3).get_mpz_t();
   // value(p).q - value(q).p = |value(q)|.p + value(p).q, on which c vanishes
   for (std::size_t k = 0; k < N; ++k) {
     mpz_mul(v[k].get_mpz_t(), vp, q[k].get_mpz_t());
     mpz_submul(v[k].get_mpz_t(), vq, p[k].get_mpz_t());
   }
   if (!NormalizeBI<N>(v)) Beep();
-  SetRayShortcut(h);
+  ForgetPoint(h);
   rays[h].incList.clear();
 }
 
@@ -321,17 +317,17 @@ void ENGINE::NewRayFromPair(Pair pair) {
 // false (nothing written) otherwise, and for the zero vector.
 ENGINE_TEMPLATE
 bool ENGINE::NewRayInMachineIntegers(Pair pair, int32_t h) {
-  const RayShortcut &p = rayShortcuts[pair.first], &q = rayShortcuts[pair.second];
+  std::array<int64_t, N> p, q;
+  int bitsOfP, bitsOfQ, bitsP, bitsQ;
   Int128 vp, vq;
-  int bitsP, bitsQ;
-  if (p.bits < 0 || q.bits < 0 || !FitsInt128(rayValue[pair.first], vp, bitsP) ||
-      !FitsInt128(rayValue[pair.second], vq, bitsQ) || bitsP + q.bits > kMaxProductBits ||
-      bitsQ + p.bits > kMaxProductBits)
+  if (!SmallCoordinates(rays[pair.first].vect, p, bitsOfP) || !SmallCoordinates(rays[pair.second].vect, q, bitsOfQ) ||
+      !SmallValueOf(pair.first, vp, bitsP) || !SmallValueOf(pair.second, vq, bitsQ) ||
+      bitsP + bitsOfQ > kMaxProductBits || bitsQ + bitsOfP > kMaxProductBits)
     return false;
   std::array<Int128, N> x;
   std::array<UInt128, N> magnitude;
   for (std::size_t k = 0; k < N; ++k) {
-    x[k] = vp * q.small[k] - vq * p.small[k];
+    x[k] = vp * q[k] - vq * p[k];
     magnitude[k] = x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
   }
   // The gcd from the smallest coordinate on, which often ends it at 1 early.
@@ -342,22 +338,12 @@ bool ENGINE::NewRayInMachineIntegers(Pair pair, int32_t h) {
   for (std::size_t k = 0; k < N && g != 1; ++k)
     if (k != smallest) g = Gcd128(g, magnitude[k]);
   if (g == 0) return false;
-  RayShortcut& s = rayShortcuts[h];
-  s.pointReady = false;
-  s.bits = 0;
   Vect& v = rays[h].vect;
   for (std::size_t k = 0; k < N; ++k) {
     if (g != 1) x[k] /= static_cast<Int128>(g);
     SetFromInt128(v[k].get_mpz_t(), x[k]);
-    const UInt128 a = x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
-    const int bits = BitLength128(a);
-    if (bits > 63 || s.bits < 0) {
-      s.bits = -1;
-      continue;
-    }
-    s.small[k] = static_cast<int64_t>(x[k]);
-    s.bits = std::max(s.bits, static_cast<int8_t>(bits));
   }
+  ForgetPoint(h);
   return true;
 }
 
@@ -763,7 +749,7 @@ void ENGINE::Compact() {
   move(facets, facetStatus, scratchMapFacets, scratchMapRays, [](int32_t, int32_t) {});
   move(rays, raySign, scratchMapRays, scratchMapFacets,
        [this](int32_t t, int32_t i) {
-         if (static_cast<std::size_t>(i) < rayShortcuts.size()) std::swap(rayShortcuts[t], rayShortcuts[i]);
+         if (static_cast<std::size_t>(i) < rayPlaces.size()) std::swap(rayPlaces[t], rayPlaces[i]);
        });
   landmarks.clear();
   lastMinimum = lastMinimum >= 0 && lastMinimum <= rays.high ? scratchMapRays[lastMinimum] : -1;
@@ -900,25 +886,24 @@ void ENGINE::SortResults() {
 // Machine-integer evaluation
 
 ENGINE_TEMPLATE
-void ENGINE::SetRayShortcut(int32_t r) {
-  RayShortcut& s = rayShortcuts[r];
-  s.pointReady = false;
-  s.bits = 0;
-  for (std::size_t k = 0; k < N; ++k)
-    if (!SmallCopy(rays[r].vect[k], s.small[k], s.bits)) {
-      s.bits = -1;
-      return;
-    }
+bool ENGINE::SmallCoordinates(const Vect& v, std::array<int64_t, N>& small, int& bits) {
+  uint64_t all = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    mpz_srcptr z = v[k].get_mpz_t();
+    const std::size_t limbs = mpz_size(z);
+    if (limbs > 1) return false;
+    const uint64_t a = limbs ? mpz_getlimbn(z, 0) : 0;
+    if (a > static_cast<uint64_t>(INT64_MAX)) return false;
+    small[k] = mpz_sgn(z) < 0 ? -static_cast<int64_t>(a) : static_cast<int64_t>(a);
+    all |= a;
+  }
+  bits = 64 - std::countl_zero(all);
+  return true;
 }
 
 ENGINE_TEMPLATE
-void ENGINE::PrepareShortcut(const Vect& c, ConstraintShortcut& out) {
-  out.bits = 0;
-  for (std::size_t k = 0; k < N; ++k)
-    if (!SmallCopy(c[k], out.small[k], out.bits)) {
-      out.bits = -1;
-      break;
-    }
+void ENGINE::PrepareShortcut(const Vect& c, FormShortcut& out) {
+  if (!SmallCoordinates(c, out.small, out.bits)) out.bits = -1;
   // The direction only steers the search: doubles of the coordinates, all
   // scaled by the power of 2 of the largest, so that none overflows.
   std::array<long, N> exponent{};
@@ -933,21 +918,61 @@ void ENGINE::PrepareShortcut(const Vect& c, ConstraintShortcut& out) {
 }
 
 ENGINE_TEMPLATE
-void ENGINE::ValueOnRay(const Vect& form, const ConstraintShortcut& shortcut, int32_t r, mpz_class& value) const {
-  const RayShortcut& s = rayShortcuts[r];
-  if (shortcut.bits >= 0 && s.bits >= 0 && shortcut.bits + s.bits <= kMaxProductBits) {
-    Int128 sum = 0;
-    for (std::size_t k = 0; k < N; ++k) sum += static_cast<Int128>(shortcut.small[k]) * s.small[k];
-    SetFromInt128(value.get_mpz_t(), sum);
-  } else {
-    DotProductBI<N>(form, rays[r].vect, value);
-  }
+bool ENGINE::SmallValue(const FormShortcut& form, const Vect& ray, Int128& value) {
+  std::array<int64_t, N> r;
+  int bits;
+  if (form.bits < 0 || !SmallCoordinates(ray, r, bits) || form.bits + bits > kMaxProductBits) return false;
+  value = 0;
+  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * r[k];
+  return true;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ValueOnRay(const Vect& form, const FormShortcut& shortcut, const Vect& ray, mpz_class& value) {
+  Int128 small;
+  if (SmallValue(shortcut, ray, small))
+    SetFromInt128(value.get_mpz_t(), small);
+  else
+    DotProductBI<N>(form, ray, value);
 }
 
 ENGINE_TEMPLATE
 int ENGINE::EvaluateRay(const Vect& c, int32_t r) {
-  ValueOnRay(c, constraintShortcut, r, rayValue[r]);
+  ValueOnRay(c, constraintShortcut, rays[r].vect, rayValue[r]);
   return raySign[r] = sgn(rayValue[r]);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::NextSearchSerial() {
+  if (++searchSerial == 0) {
+    for (RayPlace& place : rayPlaces) place.mark = 0;
+    std::fill(facetHit.begin(), facetHit.end(), 0u);
+    searchSerial = 1;
+  }
+}
+
+ENGINE_TEMPLATE
+typename ENGINE::Reached* ENGINE::ReachedEntry(int32_t r) {
+  const uint64_t mark = rayPlaces[r].mark;
+  if ((mark >> 32) != searchSerial) return nullptr;
+  return &reached[static_cast<uint32_t>(mark)];
+}
+
+ENGINE_TEMPLATE
+const mpz_class& ENGINE::ValueOf(int32_t r, mpz_class& scratch) {
+  const Reached* entry = ReachedEntry(r);
+  if (!entry || !entry->small) return rayValue[r];
+  SetFromInt128(scratch.get_mpz_t(), entry->value);
+  return scratch;
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::SmallValueOf(int32_t r, Int128& value, int& bits) {
+  const Reached* entry = ReachedEntry(r);
+  if (!entry || !entry->small) return FitsInt128(rayValue[r], value, bits);
+  value = entry->value;
+  bits = BitLength128(value < 0 ? -static_cast<UInt128>(value) : static_cast<UInt128>(value));
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -964,8 +989,8 @@ int ENGINE::EvaluateRay(const Vect& c, int32_t r) {
 // one, and the positive rays next to them: all that a cut reads. The rays
 // left unevaluated are positive, and raySign holds 1 for them.
 //
-// The descent first finds its way in doubles (any path will do), then ends
-// with exact values: only the exact comparisons decide what the engine does.
+// The descent first finds its way in floating point (any path will do), then
+// ends with exact values: only the exact comparisons decide what the engine does.
 
 ENGINE_TEMPLATE
 void ENGINE::StartSearch() {
@@ -977,7 +1002,13 @@ void ENGINE::StartSearch() {
       if (facetStatus[f] >= 0)
         for (std::size_t k = 0; k < N; ++k) searchForm[k] += facets[f].vect[k];
     PrepareShortcut(searchForm, searchFormShortcut);
-    for (int32_t r = 0; r <= rays.high; ++r) rayShortcuts[r].pointReady = false;
+    long top = LONG_MIN;
+    for (const auto& x : searchForm) {
+      long e;
+      if (mpz_get_d_2exp(&e, x.get_mpz_t()) != 0) top = std::max(top, e);
+    }
+    searchFormScale = top == LONG_MIN ? 0 : static_cast<int>(top);
+    for (int32_t r = 0; r <= rays.high; ++r) ForgetPoint(r);
     searchReady = true;
     landmarks.clear();
     lastMinimum = -1;
@@ -986,55 +1017,69 @@ void ENGINE::StartSearch() {
     for (int32_t r = 0; r <= rays.high; ++r) raySign[r] = raySign[r] < 0 ? -2 : 1;
     signsClean = true;
   }
-  if (++searchSerial == 0) {
-    ForgetSearchMarks();
-    searchSerial = 1;
-  }
-}
-
-ENGINE_TEMPLATE
-void ENGINE::ForgetSearchMarks() {
-  for (RayShortcut& s : rayShortcuts) s.evaluated = s.expanded = 0;
-  std::fill(facetHit.begin(), facetHit.end(), 0u);
 }
 
 ENGINE_TEMPLATE
 int ENGINE::EvaluateOnce(const Vect& c, int32_t r) {
-  RayShortcut& s = rayShortcuts[r];
-  if (s.evaluated == searchSerial) return raySign[r];
-  s.evaluated = searchSerial;
-  touchedRays.push_back(r);
-  return EvaluateRay(c, r);
+  if (ReachedEntry(r)) return raySign[r];
+  rayPlaces[r].mark = (static_cast<uint64_t>(searchSerial) << 32) | reached.size();
+  Reached& entry = reached.emplace_back();
+  entry.ray = r;
+  entry.small = SmallValue(constraintShortcut, rays[r].vect, entry.value);
+  if (entry.small) return raySign[r] = (entry.value > 0) - (entry.value < 0);
+  DotProductBI<N>(c, rays[r].vect, rayValue[r]);
+  return raySign[r] = sgn(rayValue[r]);
 }
 
 ENGINE_TEMPLATE
-const std::array<double, N>* ENGINE::Point(int32_t r) {
-  RayShortcut& s = rayShortcuts[r];
-  if (!s.pointReady) {
-    mpz_class& w = searchTmp0;
-    ValueOnRay(searchForm, searchFormShortcut, r, w);
-    if (sgn(w) <= 0) {
-      searchBroken = true;  // not positive on the cone after all: no way to trust a descent
-      return nullptr;
-    }
-    long we;
-    const double wm = mpz_get_d_2exp(&we, w.get_mpz_t());
-    for (std::size_t k = 0; k < N; ++k) {
-      long e;
-      const double m = mpz_get_d_2exp(&e, rays[r].vect[k].get_mpz_t());
-      s.point[k] = m == 0 ? 0.0 : std::ldexp(m / wm, static_cast<int>(e - we));
-    }
-    s.pointReady = true;
+const std::array<float, N>* ENGINE::Point(int32_t r) {
+  std::array<float, N>* kept = nullptr;
+  if constexpr (N == 4) {
+    kept = &rayPlaces[r].point;
+    if (!std::isnan((*kept)[0])) return kept;
   }
-  return &s.point;
+  std::array<float, N>& point = kept ? *kept : pointScratch;
+  mpz_class& w = searchTmp0;
+  ValueOnRay(searchForm, searchFormShortcut, rays[r].vect, w);
+  if (sgn(w) <= 0) {
+    searchBroken = true;  // not positive on the cone after all: no way to trust a descent
+    return nullptr;
+  }
+  // r / w, times 2^searchFormScale so that it neither overflows nor vanishes
+  // in floats whatever the size of the form's coefficients.
+  long we;
+  const double wm = mpz_get_d_2exp(&we, w.get_mpz_t());
+  for (std::size_t k = 0; k < N; ++k) {
+    long e;
+    const double m = mpz_get_d_2exp(&e, rays[r].vect[k].get_mpz_t());
+    point[k] = m == 0 ? 0.0f : static_cast<float>(std::ldexp(m / wm, static_cast<int>(e - we + searchFormScale)));
+  }
+  return &point;
 }
 
 ENGINE_TEMPLATE
 double ENGINE::ApproxValue(int32_t r) {
-  const std::array<double, N>* p = Point(r);
-  if (!p) return std::numeric_limits<double>::quiet_NaN();
+  if constexpr (N == 3) {
+    // The ray's coordinates where they are, against both directions.
+    std::array<int64_t, N> x;
+    int bits;
+    if (SmallCoordinates(rays[r].vect, x, bits)) {
+      double value = 0, weight = 0;
+      for (std::size_t k = 0; k < N; ++k) {
+        value += constraintShortcut.direction[k] * static_cast<double>(x[k]);
+        weight += searchFormShortcut.direction[k] * static_cast<double>(x[k]);
+      }
+      return value / weight;
+    }
+  }
+  const std::array<float, N>* p = Point(r);
+  return p ? ApproxValue(*p) : std::numeric_limits<double>::quiet_NaN();
+}
+
+ENGINE_TEMPLATE
+double ENGINE::ApproxValue(const std::array<float, N>& point) const {
   double value = 0;
-  for (std::size_t k = 0; k < N; ++k) value += constraintShortcut.direction[k] * (*p)[k];
+  for (std::size_t k = 0; k < N; ++k) value += constraintShortcut.direction[k] * point[k];
   return value;
 }
 
@@ -1043,16 +1088,18 @@ double ENGINE::ApproxValue(int32_t r) {
 ENGINE_TEMPLATE
 bool ENGINE::ValueRatioLess(int32_t u, int32_t v) {
   mpz_class &wu = searchTmp0, &wv = searchTmp1;
-  ValueOnRay(searchForm, searchFormShortcut, u, wu);
-  ValueOnRay(searchForm, searchFormShortcut, v, wv);
-  const double a = mpz_get_d(rayValue[u].get_mpz_t()) * mpz_get_d(wv.get_mpz_t());
-  const double b = mpz_get_d(rayValue[v].get_mpz_t()) * mpz_get_d(wu.get_mpz_t());
+  ValueOnRay(searchForm, searchFormShortcut, rays[u].vect, wu);
+  ValueOnRay(searchForm, searchFormShortcut, rays[v].vect, wv);
+  const mpz_class& cu = ValueOf(u, searchTmp2);
+  const mpz_class& cv = ValueOf(v, searchTmp3);
+  const double a = mpz_get_d(cu.get_mpz_t()) * mpz_get_d(wv.get_mpz_t());
+  const double b = mpz_get_d(cv.get_mpz_t()) * mpz_get_d(wu.get_mpz_t());
   if (std::isfinite(a) && std::isfinite(b) && std::abs(a - b) > 1e-9 * std::max(std::abs(a), std::abs(b)))
     return a < b;
-  mpz_class &x = searchTmp2, &y = searchTmp3;
-  mpz_mul(x.get_mpz_t(), rayValue[u].get_mpz_t(), wv.get_mpz_t());
-  mpz_mul(y.get_mpz_t(), rayValue[v].get_mpz_t(), wu.get_mpz_t());
-  return cmp(x, y) < 0;
+  // cu and cv may be the scratch values; the products go where w was.
+  mpz_mul(wv.get_mpz_t(), cu.get_mpz_t(), wv.get_mpz_t());
+  mpz_mul(wu.get_mpz_t(), cv.get_mpz_t(), wu.get_mpz_t());
+  return cmp(wv, wu) < 0;
 }
 
 ENGINE_TEMPLATE
@@ -1099,6 +1146,32 @@ void ENGINE::ForEachEdgeNeighbour(int32_t r, Visit visit) {
 
 ENGINE_TEMPLATE
 int32_t ENGINE::DescendApproximately(int32_t start) {
+  if constexpr (N == 3) {
+    // Along the polygon the values fall to the least and rise again: gallop
+    // downhill, then halve the last stride, in logarithmically many looks.
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    const int32_t p = CyclePosition(start);
+    if (p < 0 || n < 3) return start;
+    const double here = ApproxValue(start);
+    const double left = ApproxValue(cycle[(p + n - 1) % n]), right = ApproxValue(cycle[(p + 1) % n]);
+    if (!(left < here) && !(right < here)) return start;
+    const int32_t direction = right < left ? 1 : n - 1;
+    auto value = [&](int32_t t) { return ApproxValue(cycle[(p + static_cast<int64_t>(direction) * t % n) % n]); };
+    // value(below) falls to value(below + 1); value(above + 1) does not fall below value(above).
+    int32_t below = 0, above = 1;
+    for (int32_t stride = 1; above < n - 1 && value(above + 1) < value(above); stride *= 2) {
+      below = above;
+      above = std::min(n - 1, above + stride);
+    }
+    while (above - below > 1) {
+      const int32_t middle = below + (above - below) / 2;
+      if (value(middle + 1) < value(middle))
+        below = middle;
+      else
+        above = middle;
+    }
+    return cycle[(p + static_cast<int64_t>(direction) * above % n) % n];
+  }
   int32_t best = start;
   double bestValue = ApproxValue(best);
   for (int32_t steps = 0; steps <= rays.high; ++steps) {
@@ -1130,7 +1203,7 @@ int32_t ENGINE::DescendExactly(const Vect& c, int32_t& start) {
     int32_t negative = -1, next = -1;
     double nextValue = 0;
     ForEachEdgeNeighbour(v, [&](int32_t u) {
-      if (negative >= 0 || (rayShortcuts[u].evaluated != searchSerial && raySign[u] < 0)) return;
+      if (negative >= 0 || (!ReachedEntry(u) && raySign[u] < 0)) return;
       if (EvaluateOnce(c, u) < 0) {
         negative = u;
         return;
@@ -1153,17 +1226,17 @@ int32_t ENGINE::DescendExactly(const Vect& c, int32_t& start) {
 }
 
 // Evaluates every ray of sign 0 or less and its neighbours, starting from a
-// negative ray; hitFacets gets (R^4) the live facets through those rays, in
-// the order reached. False when no ray is positive: the cone collapses.
+// negative ray; hit gets (R^4) the live facets through those rays, in the
+// order reached. False when no ray is positive: the cone collapses.
 ENGINE_TEMPLATE
 bool ENGINE::SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hit) {
   bool somePositive = false;
   if constexpr (N == 4) {
     searchQueue.clear();
     auto expand = [&](int32_t r) {
-      RayShortcut& s = rayShortcuts[r];
-      if (s.expanded == searchSerial) return;
-      s.expanded = searchSerial;
+      Reached* entry = ReachedEntry(r);
+      if (entry->expanded) return;
+      entry->expanded = true;
       for (int32_t f : rays[r].incList) {
         if (facetStatus[f] < 0 || facetHit[f] == searchSerial) continue;
         facetHit[f] = searchSerial;
@@ -1176,7 +1249,7 @@ bool ENGINE::SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hit) {
     expand(negative);
     for (std::size_t i = 0; i < searchQueue.size(); ++i)
       for (int32_t r : facets[searchQueue[i]].incList) {
-        if (rayShortcuts[r].evaluated != searchSerial && raySign[r] < 0) continue;
+        if (!ReachedEntry(r) && raySign[r] < 0) continue;
         if (EvaluateOnce(c, r) > 0)
           somePositive = true;
         else
@@ -1202,14 +1275,14 @@ void ENGINE::RefreshLandmarks() {
   const int32_t count = rays.high + 1;
   const int32_t wanted = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
   int32_t live = 0;
-  for (int32_t r : landmarks) live += r <= rays.high && raySign[r] >= 0;
+  for (const Landmark& mark : landmarks) live += mark.ray <= rays.high && raySign[mark.ray] >= 0;
   if (2 * live >= wanted) return;
   landmarks.clear();
   const int32_t step = std::max<int32_t>(1, count / wanted);
   for (int32_t r = 0; r < count; r += step)
     for (int32_t q = r; q < std::min(count, r + step); ++q)
       if (raySign[q] >= 0) {
-        landmarks.push_back(q);
+        if (const std::array<float, N>* point = Point(q)) landmarks.push_back({q, *point});
         break;
       }
 }
@@ -1217,13 +1290,14 @@ void ENGINE::RefreshLandmarks() {
 ENGINE_TEMPLATE
 bool ENGINE::AddConstraintBySearch(const Vect& c) {
   StartSearch();
+  NextSearchSerial();
   PrepareShortcut(c, constraintShortcut);
-  touchedRays.clear();
+  reached.clear();
   hitFacets.clear();
   auto giveUp = [&] {
     // Nothing has changed but these signs, which the full evaluation rewrites:
     // back to the mark of a live ray.
-    for (int32_t r : touchedRays) raySign[r] = 1;
+    for (const Reached& entry : reached) raySign[entry.ray] = 1;
     return false;
   };
 
@@ -1231,16 +1305,16 @@ bool ENGINE::AddConstraintBySearch(const Vect& c) {
   RefreshLandmarks();
   int32_t start = -1;
   double startValue = 0;
-  auto consider = [&](int32_t r) {
-    if (r < 0 || r > rays.high || raySign[r] < 0) return;
-    const double x = ApproxValue(r);
+  auto consider = [&](int32_t r, double x) {
     if (start < 0 || x < startValue) {
       start = r;
       startValue = x;
     }
   };
-  consider(lastMinimum);
-  for (int32_t r : landmarks) consider(r);
+  if (lastMinimum >= 0 && lastMinimum <= rays.high && raySign[lastMinimum] >= 0)
+    consider(lastMinimum, ApproxValue(lastMinimum));
+  for (const Landmark& mark : landmarks)
+    if (mark.ray <= rays.high && raySign[mark.ray] >= 0) consider(mark.ray, ApproxValue(mark.point));
   if (start < 0 || searchBroken) return giveUp();
 
   int32_t minimum = DescendApproximately(start);
@@ -1248,7 +1322,7 @@ bool ENGINE::AddConstraintBySearch(const Vect& c) {
   if (negative == -2 || searchBroken) return giveUp();
   if (negative == -1) {
     // Redundant: c is 0 or more on the whole cone.
-    for (int32_t r : touchedRays) raySign[r] = 1;
+    for (const Reached& entry : reached) raySign[entry.ray] = 1;
     lastMinimum = minimum;
     return true;
   }
@@ -1260,7 +1334,7 @@ bool ENGINE::AddConstraintBySearch(const Vect& c) {
   else
     CutPolygon(c);
   // Back to the marks between constraints: cut-away rays removed, the others live.
-  for (int32_t r : touchedRays) raySign[r] = raySign[r] < 0 ? -2 : 1;
+  for (const Reached& entry : reached) raySign[entry.ray] = raySign[entry.ray] < 0 ? -2 : 1;
   for (int32_t r = raysBefore + 1; r <= rays.high; ++r) raySign[r] = 1;
   lastMinimum = rays.high;  // a ray of the new facet: where a similar next constraint cuts
   return true;

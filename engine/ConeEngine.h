@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -189,43 +191,71 @@ class ConeEngine {
   // -------------------------------------------------------------------------
   // Machine-integer evaluation and the search for the negative rays
 
-  // Per ray slot, beside the exact coordinates: a 64-bit copy when they fit,
-  // the ray's point in the section of the cone by searchForm = 1 (doubles,
-  // to find the way only), and the marks of the search.
-  struct RayShortcut {
+  __extension__ typedef __int128 Int128;
+
+  // A constraint, or the search form, as the evaluation reads it: a 64-bit
+  // copy when its coordinates fit, and its direction in doubles. The rays'
+  // coordinates are read where they are, from the exact integers' limbs.
+  struct FormShortcut {
     std::array<int64_t, N> small{};
-    int8_t bits = -1;  // |coordinate| < 2^bits for every coordinate; -1: no 64-bit copy
-    bool pointReady = false;
-    std::array<double, N> point{};
-    uint32_t evaluated = 0;  // the search serial at which raySign and rayValue were set
-    uint32_t expanded = 0;   // the search serial at which its facets were queued
+    int bits = -1;  // |coordinate| < 2^bits for every coordinate; -1: no 64-bit copy
+    std::array<double, N> direction{};  // scaled into [-1, 1], to steer the search only
   };
-  // The constraint being added, as the evaluation reads it.
-  struct ConstraintShortcut {
-    std::array<int64_t, N> small{};
-    int8_t bits = -1;
-    std::array<double, N> direction{};  // scaled into [-1, 1]
+  // Per ray slot, what the search keeps between constraints: where this
+  // constraint's search noted the ray, and in R^4 the ray's point in the
+  // section of the cone by searchForm = 1, in floats (to find the way only;
+  // NaN until made). R^4 descents step through facets over rays all around
+  // the polytope, so the points are kept; in R^3 the polygon is walked along
+  // and a point costs a few products of the ray's coordinates where they are.
+  struct RayMark {
+    uint64_t mark = 0;  // (search serial << 32) | its index in reached
+  };
+  struct RayMarkAndPoint : RayMark {
+    std::array<float, N> point{std::numeric_limits<float>::quiet_NaN()};
+  };
+  using RayPlace = std::conditional_t<N == 4, RayMarkAndPoint, RayMark>;
+  // A ray the search has evaluated for the constraint being added; a value
+  // that fits stays here, so that rayValue allocates nothing for it.
+  struct Reached {
+    int32_t ray = -1;
+    bool expanded = false;  // its facets are queued
+    bool small = false;     // the value is `value`, not rayValue[ray]
+    Int128 value = 0;
   };
 
-  void SetRayShortcut(int32_t r);
-  bool NewRayInMachineIntegers(Pair pair, int32_t h);
-  static void PrepareShortcut(const Vect& c, ConstraintShortcut& out);
-  // value := form . ray r, in 128-bit integers when the sizes allow it.
-  void ValueOnRay(const Vect& form, const ConstraintShortcut& shortcut, int32_t r, mpz_class& value) const;
+  static bool SmallCoordinates(const Vect& v, std::array<int64_t, N>& small, int& bits);
+  static void PrepareShortcut(const Vect& c, FormShortcut& out);
+  // value := form . ray in 128 bits; false when the sizes do not allow it.
+  static bool SmallValue(const FormShortcut& form, const Vect& ray, Int128& value);
+  // value := form . ray, in 128-bit integers when the sizes allow it.
+  static void ValueOnRay(const Vect& form, const FormShortcut& shortcut, const Vect& ray, mpz_class& value);
   // raySign[r] and rayValue[r] := the sign and value of the constraint on ray r.
   int EvaluateRay(const Vect& c, int32_t r);
   // Every ray, as AddConstraint's plain evaluation; notes the signs seen.
   void EvaluateEveryRay(const Vect& c, bool& someNegative, bool& somePositive);
   void Dispatch(const Vect& c, bool someNegative, bool somePositive);
+  bool NewRayInMachineIntegers(Pair pair, int32_t h);
+  // Makes every mark of the search out of date (a new constraint, or values
+  // written into rayValue from outside).
+  void NextSearchSerial();
+  Reached* ReachedEntry(int32_t r);
+  // The constraint's value on ray r, wherever it was put.
+  const mpz_class& ValueOf(int32_t r, mpz_class& scratch);
+  bool SmallValueOf(int32_t r, Int128& value, int& bits);
+  void ForgetPoint(int32_t r) {
+    if constexpr (N == 4) rayPlaces[r].point[0] = std::numeric_limits<float>::quiet_NaN();
+  }
 
   // The search: true when it has added c; false when c must take the full
   // evaluation instead (then nothing has changed).
   bool AddConstraintBySearch(const Vect& c);
-  // Makes the search form once a computation, cleans the signs, opens a serial.
+  // Makes the search form once a computation and cleans the signs.
   void StartSearch();
   int EvaluateOnce(const Vect& c, int32_t r);
-  const std::array<double, N>* Point(int32_t r);
+  const std::array<float, N>* Point(int32_t r);
+  // c / searchForm on ray r, roughly, with both scaled.
   double ApproxValue(int32_t r);
+  double ApproxValue(const std::array<float, N>& point) const;
   bool ValueRatioLess(int32_t u, int32_t v);
   template <class Visit>
   void ForEachEdgeNeighbour(int32_t r, Visit visit);
@@ -234,24 +264,31 @@ class ConeEngine {
   int32_t DescendExactly(const Vect& c, int32_t& start);
   bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);
   void RefreshLandmarks();
-  void ForgetSearchMarks();
 
-  Vect searchForm;          // positive on the cone but at 0, once the search is ready
-  ConstraintShortcut searchFormShortcut;
-  bool searchReady = false;  // searchForm is set for this computation
+  Vect searchForm;  // positive on the cone but at 0, once the search is ready
+  FormShortcut searchFormShortcut;
+  int searchFormScale = 0;    // the power of 2 of its largest coordinate
+  bool searchReady = false;   // searchForm is set for this computation
   bool searchBroken = false;  // the search met what it cannot handle: full evaluation from then on
   bool signsClean = false;    // raySign is 1 on every live ray (see raySign)
-  uint32_t searchSerial = 0;
-  ConstraintShortcut constraintShortcut;
-  std::vector<RayShortcut> rayShortcuts;
-  std::vector<uint32_t> facetHit;  // per facet: the search serial at which it was reached
-  VectInt touchedRays;             // the rays whose sign this constraint's search set
+  uint32_t searchSerial = 1;  // marks of serial 0 are never current
+  FormShortcut constraintShortcut;
+  std::vector<RayPlace> rayPlaces;
+  std::vector<uint32_t> facetHit;  // R^4, per facet: the search serial at which it was reached
+  std::vector<Reached> reached;    // this constraint's evaluated rays
   VectInt searchQueue;
-  VectInt hitFacets;               // the facets through a ray of sign 0 or less
-  VectInt cyclePosition;           // per ray: its place in cycle (checked before use)
-  VectInt landmarks;               // spread-out rays where a descent may start
-  int32_t lastMinimum = -1;        // where the previous descent ended
+  VectInt hitFacets;      // the facets through a ray of sign 0 or less
+  VectInt cyclePosition;  // per ray: its place in cycle (checked before use)
+  // Spread-out rays where a descent may start, each with its point: every
+  // constraint looks at all of them first.
+  struct Landmark {
+    int32_t ray = -1;
+    std::array<float, N> point{};
+  };
+  std::vector<Landmark> landmarks;
+  int32_t lastMinimum = -1;  // where the previous descent ended
   mpz_class searchTmp0, searchTmp1, searchTmp2, searchTmp3;
+  std::array<float, N> pointScratch{};
 };
 
 // Strict lexicographic order of exact vectors.

@@ -50,6 +50,7 @@ class EngineProbe : public ConeEngine<N, U> {
 
   // Signs and values of c on every ray of a built state (none removed).
   void Evaluate(const BigVect<N>& c) {
+    this->NextSearchSerial();  // the values are rayValue's, not a search's
     for (int32_t r = 0; r <= this->rays.high; ++r) {
       DotProductBI<N>(c, this->rays[r].vect, this->rayValue[r]);
       this->raySign[r] = sgn(this->rayValue[r]);
