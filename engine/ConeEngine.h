@@ -124,7 +124,10 @@ class ConeEngine {
   // evaluate holds 1 (it is on the positive side) and every other live ray
   // too; only the sign's side of 0 (removed or not) is kept between constraints.
   VectInt raySign;
-  VectBI rayValue;      // per live ray: value of the constraint being added
+  // Per live ray: the value of the constraint being added. A value that the
+  // search found and that fits in 128 bits is kept with the search instead
+  // (ValueOf reads either), so that no integer here grows for it.
+  VectBI rayValue;
   VectInt facetStatus;  // per facet: >= 0 live, < 0 removed; 1 = cut facet during a walk
   Matrix linearityBasis;
   Matrix constraintBasis;
