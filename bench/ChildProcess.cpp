@@ -1,17 +1,24 @@
 #include "ChildProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
+
+const char* const kGnuTime = "/usr/bin/time";
 
 // The result crosses the pipe as text: a header line, the error on a line of
 // its own, then one line per vector.
@@ -138,4 +145,68 @@ PeerResult RunInChild(const std::function<PeerResult()>& work, double timeLimitS
     result.error = "the child process died";
   }
   return result;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& stdoutPath, double timeLimitSeconds) {
+  ProgramRun run;
+  // The peak memory comes from GNU time: wait4's figure for a child of this
+  // process would include the pages it shared with this process before exec.
+  const bool timed = access(kGnuTime, X_OK) == 0;
+  const std::string memoryPath = stdoutPath + ".peak";
+  std::vector<std::string> full;
+  if (timed) full = {kGnuTime, "-f", "%M", "-o", memoryPath};
+  full.insert(full.end(), argv.begin(), argv.end());
+  std::vector<char*> args;
+  for (const std::string& a : full) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  const double start = WallSeconds();
+  const pid_t pid = fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    setpgid(0, 0);  // its own group, so that a kill reaches the program under GNU time too
+    const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = open("/dev/null", O_WRONLY);
+    if (out < 0 || null < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) _exit(127);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  // Polled: a millisecond is nothing against the runs measured here.
+  int status = 0;
+  rusage usage{};
+  pid_t done = 0;
+  while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 || (done < 0 && errno == EINTR)) {
+    if (WallSeconds() - start > timeLimitSeconds) {
+      kill(-pid, SIGKILL);
+      while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+      }
+      run.timedOut = true;
+      break;
+    }
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  run.seconds = WallSeconds() - start;
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  run.started = run.exitCode != 127;
+  if (timed && !run.timedOut) {
+    std::ifstream peak(memoryPath);
+    long kb = -1;
+    if (peak >> kb) run.maxRssKb = kb;
+  }
+  return run;
+}
+
+ScratchDirectory::ScratchDirectory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/peer_bench.XXXXXX";
+  if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }

@@ -1,7 +1,8 @@
-// The exact peers the engine is measured against: Normaliz (libnormaliz) and
-// cddlib (GMP build). Each sits behind this plain interface in its own
-// translation unit, so cddlib's macros and libnormaliz's templates never meet
-// each other or the engine's headers.
+// The exact peers the engine is measured against: Normaliz (libnormaliz, and
+// its command-line program on a file), cddlib (GMP build) and lrs (its
+// command-line program on a file). Each sits behind this plain interface in
+// its own translation unit, so cddlib's macros and libnormaliz's templates
+// never meet each other or the engine's headers.
 #pragma once
 
 #include <gmpxx.h>
@@ -21,6 +22,7 @@ struct PeerResult {
   long extremeRays = -1;
   long facets = -1;
   double firstStageSeconds = 0;  // cddlib: its first conversion alone
+  long maxRssKb = -1;            // programs run from a file: their peak resident memory
   // Primitive integer vectors, filled on request (Normaliz only).
   PeerMatrix rayVectors, facetVectors;
 };
@@ -37,3 +39,16 @@ PeerResult RunNormaliz(const PeerMatrix& rows, bool hyperplanes, int threads, bo
 int NormalizDefaultThreads();
 
 PeerResult RunCdd(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeconds);
+
+// The command-line programs, each on a file written for it in a scratch
+// directory; the time includes reading that file and writing the output, as
+// a user's run would. lrs gets the cone cut by x0 = 1, which describes it
+// when the cone lies in x0 >= 0: 1-forms as inequalities, rays as points (or
+// rays when x0 = 0).
+// From 1-forms it reports the extreme rays only, from rays the facets only;
+// the other count stays -1.
+PeerResult RunLrs(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeconds);
+// `normaliz -s -x=1`: support hyperplanes and extreme rays, one thread.
+PeerResult RunNormalizProgram(const PeerMatrix& rows, bool hyperplanes, double timeLimitSeconds);
+// Whether the program is installed (found on PATH).
+bool ProgramAvailable(const char* name);

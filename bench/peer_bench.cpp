@@ -1,6 +1,8 @@
-// The engine against the exact peers, Normaliz and cddlib, on the same inputs
-// in one run: a table of times and ratios, a check that all three find the
-// same extreme rays and facets, then the engine alone under Google Benchmark.
+// The engine against the exact peers, Normaliz, cddlib and lrs, on the same
+// inputs in one run: a table of times and ratios, a check that all of them
+// find the same extreme rays and facets, the peak memory of each program, a
+// table of whole runs from a file for the inputs marked so, then the engine
+// alone under Google Benchmark.
 //
 // Options (flags win over the environment, which is how scripts/bench.sh
 // passes them, since it gives its arguments to every benchmark binary):
@@ -8,9 +10,10 @@
 //   --runs=N             QUORVEL_BENCH_RUNS       timed runs per program (default 3)
 //   --cdd_limit=SECONDS  QUORVEL_BENCH_CDD_LIMIT  per input; 0 skips cddlib (default 30)
 //   --nmz_limit=SECONDS  QUORVEL_BENCH_NMZ_LIMIT  per Normaliz computation (default 60)
+//   --lrs_limit=SECONDS  QUORVEL_BENCH_LRS_LIMIT  per lrs run; 0 skips lrs (default 60)
 //   --mode=M             QUORVEL_BENCH_MODE       all | table | gbench | engine
 //     table: only the comparison; gbench: only Google Benchmark; engine: only
-//     the engine's timed runs, no peers (for profilers).
+//     the engine's timed runs and its peak memory, no peers (for profilers).
 // Normaliz's default thread count follows OMP_NUM_THREADS like any OpenMP
 // program's.
 // Remaining arguments go to Google Benchmark.
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -30,8 +34,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
 #include "BenchInputs.h"
 #include "ChildProcess.h"
+#include "Parsing.h"
 #include "PeerRunners.h"
 #include "PolyhedralCone.h"
 
@@ -45,6 +53,7 @@ struct Options {
   int runs = 3;
   double cddLimit = 30;
   double nmzLimit = 60;
+  double lrsLimit = 60;
   std::string mode = "all";
 };
 
@@ -62,6 +71,7 @@ void ApplyOption(Options& o, const std::string& key, const std::string& value) {
   if (key == "runs") o.runs = std::max(1, std::atoi(value.c_str()));
   if (key == "cdd_limit") o.cddLimit = std::max(0.0, std::atof(value.c_str()));
   if (key == "nmz_limit") o.nmzLimit = std::max(1.0, std::atof(value.c_str()));
+  if (key == "lrs_limit") o.lrsLimit = std::max(0.0, std::atof(value.c_str()));
   if (key == "mode") o.mode = value;
 }
 
@@ -72,6 +82,7 @@ Options ParseOptions(int& argc, char** argv) {
                                                      {"QUORVEL_BENCH_RUNS", "runs"},
                                                      {"QUORVEL_BENCH_CDD_LIMIT", "cdd_limit"},
                                                      {"QUORVEL_BENCH_NMZ_LIMIT", "nmz_limit"},
+                                                     {"QUORVEL_BENCH_LRS_LIMIT", "lrs_limit"},
                                                      {"QUORVEL_BENCH_MODE", "mode"}};
   for (const auto& [var, key] : env)
     if (const char* v = std::getenv(var)) ApplyOption(o, key, v);
@@ -79,7 +90,7 @@ Options ParseOptions(int& argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     bool ours = false;
-    for (const char* key : {"inputs", "runs", "cdd_limit", "nmz_limit", "mode"}) {
+    for (const char* key : {"inputs", "runs", "cdd_limit", "nmz_limit", "lrs_limit", "mode"}) {
       const std::string prefix = std::string("--") + key + "=";
       if (arg.rfind(prefix, 0) == 0) {
         ApplyOption(o, key, arg.substr(prefix.size()));
@@ -120,7 +131,7 @@ struct Input {
   std::size_t dim = 4;
   VectArrayBI03 v4;
   VectArrayBI02 v3;
-  PeerMatrix rows;  // the same vectors for the peers
+  bool fromFile = false;  // also timed as whole runs from a file, text reading included
   std::size_t size() const { return dim == 4 ? v4.size() : v3.size(); }
 };
 
@@ -132,6 +143,9 @@ PeerMatrix ToRows(const std::vector<BigVect<N>>& v) {
   return rows;
 }
 
+// The same vectors for the peers, made when they are needed.
+PeerMatrix PeerRows(const Input& in) { return in.dim == 4 ? ToRows<4>(in.v4) : ToRows<3>(in.v3); }
+
 // 1a / 1b: NearSphereVectors.
 Input MakeSphereInput(bool hyperplanes) {
   Input in;
@@ -139,7 +153,6 @@ Input MakeSphereInput(bool hyperplanes) {
   in.what = hyperplanes ? "9800 1-forms (R,p), p near sphere" : "9800 rays (1,p), p near sphere";
   in.hyperplanes = hyperplanes;
   in.v4 = NearSphereVectors(hyperplanes);
-  in.rows = ToRows<4>(in.v4);
   return in;
 }
 
@@ -159,7 +172,6 @@ Input MakeSmallInput() {
     if (x * x + y * y + z * z > b * b) continue;
     in.v4.push_back({mpz_class(1 + int64_t(rng.Below(4))), mpz_class(x), mpz_class(y), mpz_class(z)});
   }
-  in.rows = ToRows<4>(in.v4);
   return in;
 }
 
@@ -181,7 +193,6 @@ Input MakeBigInput() {
     }
     in.v4.push_back(v);
   }
-  in.rows = ToRows<4>(in.v4);
   return in;
 }
 
@@ -197,7 +208,58 @@ Input MakePlaneInput(bool hyperplanes) {
   for (const Point2& p : CirclePoints(rng, 10000, 400, 0.90, 0.99))
     in.v3.push_back(
         {hyperplanes ? mpz_class(radius) : mpz_class(1), Round(radius * p[0]), Round(radius * p[1])});
-  in.rows = ToRows<3>(in.v3);
+  return in;
+}
+
+// Points of the sphere (R^4) or circle (R^3) of radius 1000 in random
+// directions, rounded to integers: the 1-forms (1000, p) of the polar of
+// their hull. Rounding leaves a part of them inside the hull of the others,
+// and repeats some.
+Input MakeRoundPointsInput(const std::string& id, std::size_t dim, int count, uint64_t seed) {
+  Random rng(seed);
+  const double radius = 1000;
+  Input in;
+  in.id = id;
+  in.dim = dim;
+  in.what = (dim == 4 ? "R^4: " + std::to_string(count) + " 1-forms (R,p), p on sphere"
+                      : "R^3: " + std::to_string(count) + " 1-forms (R,p), p on circle");
+  for (int i = 0; i < count; ++i) {
+    if (dim == 4) {
+      const Point3 u = Normalized({rng.Gauss(), rng.Gauss(), rng.Gauss()});
+      in.v4.push_back({mpz_class(1000), Round(radius * u[0]), Round(radius * u[1]), Round(radius * u[2])});
+    } else {
+      const double phi = 2.0 * std::numbers::pi * rng.Uniform();
+      in.v3.push_back({mpz_class(1000), Round(radius * std::cos(phi)), Round(radius * std::sin(phi))});
+    }
+  }
+  return in;
+}
+
+// R^3: the rays (1, t, t^2) for the integers t of [-20000, 20000), shuffled:
+// the cone over a polygon with every one of them a vertex.
+Input MakeParabolaInput() {
+  Random rng(7007);
+  Input in;
+  in.id = "7";
+  in.dim = 3;
+  in.hyperplanes = false;
+  in.what = "R^3: 40000 rays (1,t,t^2), shuffled";
+  std::vector<int64_t> ts;
+  for (int64_t t = -20000; t < 20000; ++t) ts.push_back(t);
+  rng.Shuffle(ts);
+  for (int64_t t : ts) in.v3.push_back({mpz_class(1), mpz_class(t), mpz_class(t * t)});
+  return in;
+}
+
+// R^4: the moment curve (1, t, t^2, t^3) at t = 1..count, in this order. As
+// 1-forms every one is a facet, of the polar of a cyclic polytope; as rays
+// every one is extreme, and the first and the last lie on nearly every facet.
+Input MakeMomentInput(const std::string& id, int count, bool hyperplanes) {
+  Input in;
+  in.id = id;
+  in.hyperplanes = hyperplanes;
+  in.what = "R^4: " + std::to_string(count) + (hyperplanes ? " 1-forms" : " rays") + " (1,t,t^2,t^3), moment curve";
+  for (int64_t t = 1; t <= count; ++t) in.v4.push_back({mpz_class(1), mpz_class(t), mpz_class(t * t), mpz_class(t * t * t)});
   return in;
 }
 
@@ -294,8 +356,16 @@ struct Row {
   std::size_t count = 0, dim = 0;
   EngineResult ours;
   double oursFirst = 0;  // the first computation, before the lists have grown
-  Timing oursTiming, nmz1, nmzDefault, cdd;
-  PeerResult nmz1Result, nmzDefaultResult, cddResult;  // first run of each
+  Timing oursTiming, nmz1, nmzDefault, cdd, lrs;
+  PeerResult nmz1Result, nmzDefaultResult, cddResult, lrsResult;  // first run of each
+  // Peak resident memory of a fresh process that makes the input and runs the
+  // engine once, and the same process's peak before the computation.
+  long oursPeakKb = -1, oursInputKb = -1;
+  // Whole runs from a file: ours reads and parses the text and computes,
+  // normaliz (the program) reads its input file and writes its output.
+  bool fromFile = false;
+  Timing oursFile, nmzProgram;
+  PeerResult nmzProgramResult;
   std::vector<std::string> problems;
 };
 
@@ -340,7 +410,17 @@ std::string Seconds(double s) {
   return buf;
 }
 
-std::string Counts(long facets, long rays) { return std::to_string(facets) + "/" + std::to_string(rays); }
+std::string Counts(long facets, long rays) {
+  auto count = [](long n) { return n < 0 ? std::string("?") : std::to_string(n); };
+  return count(facets) + "/" + count(rays);
+}
+
+std::string Megabytes(long kb) {
+  if (kb < 0) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(kb) / 1024.0);
+  return buf;
+}
 
 // A peer's time for the table; `limit` is what a stopped run is known to exceed.
 std::string TimeCell(const Timing& t, const PeerResult& r, double limit) {
@@ -376,12 +456,77 @@ void WarnIfLoaded(const char* when) {
                 when, load);
 }
 
+// This process's peak resident memory so far (VmHWM), -1 when unknown.
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// The child side of the memory measurement (option --peak_memory_of=ID):
+// makes the one input, prints the peak so far, computes once, and leaves the
+// rest of the figure to the parent's wait4.
+const char* const kPeakMemoryFlag = "--peak_memory_of=";
+
+// Runs this program again as that child, so that the figure is a fresh
+// process's, not one that has computed other inputs before.
+void MeasurePeakMemory(const Input& in, Row& row) {
+  ScratchDirectory dir;
+  const std::string out = dir.File("stdout");
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  const ProgramRun run = RunProgram({self, kPeakMemoryFlag + in.id}, out, 3600);
+  std::ifstream text(out);
+  if (run.exitCode == 0 && (text >> row.oursInputKb)) row.oursPeakKb = run.maxRssKb;
+  else row.problems.push_back("the memory measurement failed");
+}
+
+// The input as the program's editor holds it: one vector a line, in braces
+// (a line break alone does not end a vector).
+std::string InputText(const Input& in) {
+  std::string text;
+  auto add = [&text](const auto& vectors) {
+    for (const auto& v : vectors) {
+      text += '{';
+      for (std::size_t k = 0; k < v.size(); ++k) text += (k ? ", " : "") + v[k].get_str();
+      text += "}\n";
+    }
+  };
+  if (in.dim == 4) add(in.v4);
+  else add(in.v3);
+  return text;
+}
+
+// One whole run from a file: read, parse with the program's own reader, compute.
+template <std::size_t N>
+PeerResult RunFromFileOn(PolyhedralCone<N>& cone, const std::string& path, bool hyperplanes, std::size_t expected) {
+  PeerResult r;
+  const double start = WallSeconds();
+  std::ifstream file(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<BigVect<N>> constraints;
+  int32_t high = -1;
+  std::string message;
+  const bool read = ReadHyperplanes<N>(text, constraints, high, [&](const std::string& m, bool) { message = m; });
+  if (!read || static_cast<std::size_t>(high + 1) != expected) {
+    r.error = "the text was not read back: " + message;
+    return r;
+  }
+  cone.Compute(r.error, high, constraints, hyperplanes);
+  r.seconds = r.cpuSeconds = WallSeconds() - start;
+  r.ok = r.error.empty();
+  return r;
+}
+
 Row Measure(const Input& in, const Options& o) {
   Row row;
   row.id = in.id;
   row.what = in.what;
   row.count = in.size();
   row.dim = in.dim;
+  row.fromFile = in.fromFile;
   const bool peers = o.mode != "engine";
 
   // Ours: a first computation keeps the vectors for the comparison, then the timed runs.
@@ -398,15 +543,18 @@ Row Measure(const Input& in, const Options& o) {
         return r;
       },
       unused);
-  std::printf("  %-3s ours %s s (first %s s)  facets/rays %s\n", in.id.c_str(), Seconds(row.oursTiming.median).c_str(),
-              Seconds(row.oursFirst).c_str(), Counts(row.ours.facets, row.ours.extremeRays).c_str());
+  MeasurePeakMemory(in, row);
+  std::printf("  %-3s ours %s s (first %s s)  facets/rays %s  peak %s MB (input alone %s MB)\n", in.id.c_str(),
+              Seconds(row.oursTiming.median).c_str(), Seconds(row.oursFirst).c_str(),
+              Counts(row.ours.facets, row.ours.extremeRays).c_str(), Megabytes(row.oursPeakKb).c_str(),
+              Megabytes(row.oursInputKb).c_str());
   std::fflush(stdout);
   if (!peers) return row;
 
+  const PeerMatrix rows = PeerRows(in);
   auto normaliz = [&](int threads, PeerResult& first) {
     return Repeat(
-        o.runs, [&](bool keep) { return RunNormaliz(in.rows, in.hyperplanes, threads, keep, o.nmzLimit); },
-        first);
+        o.runs, [&](bool keep) { return RunNormaliz(rows, in.hyperplanes, threads, keep, o.nmzLimit); }, first);
   };
   row.nmz1 = normaliz(1, row.nmz1Result);
   row.nmzDefault = normaliz(0, row.nmzDefaultResult);
@@ -418,7 +566,7 @@ Row Measure(const Input& in, const Options& o) {
   std::fflush(stdout);
 
   if (o.cddLimit > 0) {
-    row.cdd = Repeat(1, [&](bool) { return RunCdd(in.rows, in.hyperplanes, o.cddLimit); }, row.cddResult);
+    row.cdd = Repeat(1, [&](bool) { return RunCdd(rows, in.hyperplanes, o.cddLimit); }, row.cddResult);
     if (row.cdd.timedOut)
       std::printf("  %-3s cddlib stopped after %s s\n", in.id.c_str(), Seconds(o.cddLimit).c_str());
     else
@@ -429,12 +577,53 @@ Row Measure(const Input& in, const Options& o) {
     std::fflush(stdout);
   }
 
-  // Agreement: counts with every peer that finished, and the vectors themselves with Normaliz.
+  // lrs gets the cut x0 = 1, which is the whole cone only when no ray of it
+  // (for ray input: no input ray) has x0 < 0.
+  const PeerMatrix& coneRays = in.hyperplanes ? row.ours.rayVectors : rows;
+  const bool inHalfSpace =
+      std::all_of(coneRays.begin(), coneRays.end(), [](const std::vector<mpz_class>& v) { return sgn(v[0]) >= 0; });
+  if (o.lrsLimit > 0 && ProgramAvailable("lrs") && !inHalfSpace)
+    std::printf("  %-3s lrs skipped: the cone has rays with x0 < 0, which its cut x0 = 1 misses\n", in.id.c_str());
+  if (o.lrsLimit > 0 && ProgramAvailable("lrs") && inHalfSpace) {
+    row.lrs = Repeat(o.runs, [&](bool) { return RunLrs(rows, in.hyperplanes, o.lrsLimit); }, row.lrsResult);
+    std::printf("  %-3s lrs %s s  facets/rays %s  peak %s MB\n", in.id.c_str(),
+                TimeCell(row.lrs, row.lrsResult, o.lrsLimit).c_str(),
+                Counts(row.lrsResult.facets, row.lrsResult.extremeRays).c_str(),
+                Megabytes(row.lrsResult.maxRssKb).c_str());
+    std::fflush(stdout);
+  }
+
+  if (in.fromFile) {
+    ScratchDirectory dir;
+    const std::string path = dir.File("input.txt");
+    std::ofstream(path, std::ios::binary) << InputText(in);
+    PeerResult first;
+    row.oursFile = Repeat(
+        o.runs,
+        [&](bool) {
+          return in.dim == 4 ? RunFromFileOn<4>(Cone4(), path, in.hyperplanes, in.size())
+                             : RunFromFileOn<3>(Cone3(), path, in.hyperplanes, in.size());
+        },
+        first);
+    if (!first.ok) row.problems.push_back("ours from the file: " + first.error);
+    if (ProgramAvailable("normaliz"))
+      row.nmzProgram = Repeat(
+          o.runs, [&](bool) { return RunNormalizProgram(rows, in.hyperplanes, o.nmzLimit); }, row.nmzProgramResult);
+    std::printf("  %-3s from a file: ours %s s, normaliz -x=1 %s s  peak %s MB\n", in.id.c_str(),
+                Seconds(row.oursFile.median).c_str(),
+                TimeCell(row.nmzProgram, row.nmzProgramResult, o.nmzLimit).c_str(),
+                Megabytes(row.nmzProgramResult.maxRssKb).c_str());
+    std::fflush(stdout);
+  }
+
+  // Agreement: counts with every peer that finished (those it reports), and
+  // the vectors themselves with Normaliz.
   auto check = [&](const char* which, const Timing& t, const PeerResult& r, bool vectors) {
     if (t.skipped || t.timedOut) return;
     if (!r.ok) {
       row.problems.push_back(std::string(which) + " failed: " + r.error);
-    } else if (r.facets != row.ours.facets || r.extremeRays != row.ours.extremeRays) {
+    } else if ((r.facets >= 0 && r.facets != row.ours.facets) ||
+               (r.extremeRays >= 0 && r.extremeRays != row.ours.extremeRays)) {
       row.problems.push_back(std::string(which) + " counts facets/rays " + Counts(r.facets, r.extremeRays) +
                              ", ours " + Counts(row.ours.facets, row.ours.extremeRays));
     } else if (vectors && (!SameVectors(r.facetVectors, row.ours.facetVectors) ||
@@ -445,12 +634,14 @@ Row Measure(const Input& in, const Options& o) {
   check("Normaliz (1 thread)", row.nmz1, row.nmz1Result, true);
   check("Normaliz (default threads)", row.nmzDefault, row.nmzDefaultResult, true);
   check("cddlib", row.cdd, row.cddResult, false);
+  check("lrs", row.lrs, row.lrsResult, false);
+  check("normaliz (the program)", row.nmzProgram, row.nmzProgramResult, false);
   for (const std::string& p : row.problems) Loud(in.id + ": " + p);
   return row;
 }
 
 void PrintTable(const std::vector<Row>& rows, const Options& o) {
-  std::printf("\nExact cone computation: the engine vs Normaliz and cddlib, same inputs\n");
+  std::printf("\nExact cone computation: the engine vs Normaliz, cddlib and lrs, same inputs\n");
   std::printf("Times are wall-clock medians of up to %d runs (fewer once a program has spent %.0f s on an input); "
               "cddlib runs once.\n",
               o.runs, kRunBudgetSeconds);
@@ -466,45 +657,99 @@ void PrintTable(const std::vector<Row>& rows, const Options& o) {
                 Seconds(o.cddLimit).c_str());
   else
     std::printf("cddlib: skipped (--cdd_limit=0 / QUORVEL_BENCH_CDD_LIMIT=0).\n");
-  std::printf("Counts and agreement: ours against Normaliz (counts and the vectors) and cddlib (counts).\n");
-  std::printf("\n%-3s %-40s %3s %-11s %8s %8s %8s %8s %8s %8s %8s %s\n", "in", "input", "dim", "facets/rays",
-              "ours s", "Nmz1 s", "NmzDef s", "cdd s", "Nmz1/us", "NmzD/us", "cdd/us", "agree");
+  if (o.lrsLimit > 0 && !ProgramAvailable("lrs"))
+    std::printf("lrs: not installed (Debian package lrslib), skipped.\n");
+  else if (o.lrsLimit > 0)
+    std::printf("lrs: the program on a file of the cone cut by x0 = 1 (its reading and writing included), "
+                "stopped after %s s (--lrs_limit=SECONDS or QUORVEL_BENCH_LRS_LIMIT; 0 skips it).\n",
+                Seconds(o.lrsLimit).c_str());
+  std::printf("Counts and agreement: ours against Normaliz (counts and the vectors), cddlib (counts) and lrs "
+              "(the rays of 1-forms, the facets of rays).\n");
+  std::printf("\n%-3s %-44s %3s %-13s %8s %8s %8s %8s %8s %8s %8s %8s %8s %s\n", "in", "input", "dim",
+              "facets/rays", "ours s", "Nmz1 s", "NmzDef s", "cdd s", "lrs s", "Nmz1/us", "NmzD/us", "cdd/us",
+              "lrs/us", "agree");
   for (const Row& r : rows) {
     const double ours = r.oursTiming.median;
-    std::printf("%-3s %-40s %3zu %-11s %8s %8s %8s %8s %8s %8s %8s %s\n", r.id.c_str(), r.what.c_str(), r.dim,
+    std::printf("%-3s %-44s %3zu %-13s %8s %8s %8s %8s %8s %8s %8s %8s %8s %s\n", r.id.c_str(), r.what.c_str(), r.dim,
                 Counts(r.ours.facets, r.ours.extremeRays).c_str(), Seconds(ours).c_str(),
                 TimeCell(r.nmz1, r.nmz1Result, o.nmzLimit).c_str(),
                 TimeCell(r.nmzDefault, r.nmzDefaultResult, o.nmzLimit).c_str(),
-                TimeCell(r.cdd, r.cddResult, o.cddLimit).c_str(),
+                TimeCell(r.cdd, r.cddResult, o.cddLimit).c_str(), TimeCell(r.lrs, r.lrsResult, o.lrsLimit).c_str(),
                 RatioCell(r.nmz1, r.nmz1Result, o.nmzLimit, ours).c_str(),
                 RatioCell(r.nmzDefault, r.nmzDefaultResult, o.nmzLimit, ours).c_str(),
-                RatioCell(r.cdd, r.cddResult, o.cddLimit, ours).c_str(), r.problems.empty() ? "yes" : "NO ***");
+                RatioCell(r.cdd, r.cddResult, o.cddLimit, ours).c_str(),
+                RatioCell(r.lrs, r.lrsResult, o.lrsLimit, ours).c_str(), r.problems.empty() ? "yes" : "NO ***");
+  }
+
+  std::printf("\nPeak resident memory, MB (a fresh process each; ours: making the input and computing once, "
+              "and in brackets the same process before computing)\n");
+  std::printf("%-3s %-44s %16s %8s %12s\n", "in", "input", "ours (input)", "lrs", "normaliz");
+  for (const Row& r : rows)
+    std::printf("%-3s %-44s %16s %8s %12s\n", r.id.c_str(), r.what.c_str(),
+                (Megabytes(r.oursPeakKb) + " (" + Megabytes(r.oursInputKb) + ")").c_str(),
+                Megabytes(r.lrsResult.maxRssKb).c_str(), Megabytes(r.nmzProgramResult.maxRssKb).c_str());
+
+  bool anyFile = false;
+  for (const Row& r : rows) anyFile |= r.fromFile && !r.oursFile.skipped;
+  if (anyFile) {
+    std::printf("\nWhole runs from a file, reading included: ours reads the text file and parses it with the "
+                "program's own reader, then computes; normaliz -s -x=1 is the program on its input file\n");
+    std::printf("%-3s %-44s %8s %10s %10s\n", "in", "input", "ours s", "Nmz1 s", "Nmz1/us");
+    for (const Row& r : rows) {
+      if (!r.fromFile || r.oursFile.skipped) continue;
+      std::printf("%-3s %-44s %8s %10s %10s\n", r.id.c_str(), r.what.c_str(), Seconds(r.oursFile.median).c_str(),
+                  TimeCell(r.nmzProgram, r.nmzProgramResult, o.nmzLimit).c_str(),
+                  RatioCell(r.nmzProgram, r.nmzProgramResult, o.nmzLimit, r.oursFile.median).c_str());
+    }
   }
   std::printf("\n");
   std::fflush(stdout);
 }
 
-std::vector<Input> MakeInputs(const Options& o) {
+std::vector<Input> MakeInputs(const std::vector<std::string>& wanted) {
+  auto fromFile = [](Input in) {
+    in.fromFile = true;
+    return in;
+  };
   const std::vector<std::pair<std::string, std::function<Input()>>> makers = {
-      {"1a", [] { return MakeSphereInput(true); }}, {"1b", [] { return MakeSphereInput(false); }},
-      {"2", MakeSmallInput},                        {"3", MakeBigInput},
-      {"4a", [] { return MakePlaneInput(true); }},  {"4b", [] { return MakePlaneInput(false); }}};
+      {"1a", [&] { return fromFile(MakeSphereInput(true)); }},
+      {"1b", [&] { return fromFile(MakeSphereInput(false)); }},
+      {"2", MakeSmallInput},
+      {"3", MakeBigInput},
+      {"4a", [] { return MakePlaneInput(true); }},
+      {"4b", [] { return MakePlaneInput(false); }},
+      {"5a", [] { return MakeRoundPointsInput("5a", 4, 10000, 5005); }},
+      {"5b", [] { return MakeRoundPointsInput("5b", 4, 100000, 5006); }},
+      {"6a", [&] { return fromFile(MakeRoundPointsInput("6a", 3, 100000, 6006)); }},
+      {"6b", [&] { return fromFile(MakeRoundPointsInput("6b", 3, 1000000, 6007)); }},
+      {"7", MakeParabolaInput},
+      {"8a", [] { return MakeMomentInput("8a", 10000, true); }},
+      {"8b", [] { return MakeMomentInput("8b", 30000, false); }}};
   std::vector<Input> inputs;
   for (const auto& [id, make] : makers)
-    if (o.inputs.empty() || std::find(o.inputs.begin(), o.inputs.end(), id) != o.inputs.end())
-      inputs.push_back(make());
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), id) != wanted.end()) inputs.push_back(make());
   return inputs;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(kPeakMemoryFlag, 0) != 0) continue;
+    const std::vector<Input> one = MakeInputs({arg.substr(std::strlen(kPeakMemoryFlag))});
+    if (one.size() != 1) return 1;
+    std::printf("%ld\n", PeakResidentKb());
+    std::fflush(stdout);
+    return RunEngine(one[0], false).error.empty() ? 0 : 1;
+  }
+
   const Options options = ParseOptions(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SetBeepHook(&CountBeep);
 
-  static const std::vector<Input> inputs = MakeInputs(options);
+  static const std::vector<Input> inputs = MakeInputs(options.inputs);
   bool failed = false;
 
   if (options.mode == "all" || options.mode == "table" || options.mode == "engine") {

@@ -1,5 +1,10 @@
 #include "ConeEngine.h"
 
+#include <bit>
+#include <climits>
+#include <numeric>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #define ENGINE_TEMPLATE template <std::size_t N, EdgeFacetUpdate kEdgeUpdate>
@@ -24,6 +29,52 @@ std::size_t GrownCapacity(std::size_t current, int32_t needed, int32_t step) {
 // Below this many appended elements a compaction is not worth its pass.
 constexpr int32_t kMinCompactionBatch = 500;
 
+__extension__ typedef __int128 Int128;
+
+// Products of two numbers below 2^a and 2^b, summed over at most four
+// coordinates, stay below 2^(a + b + 2): they fit in 128 bits up to this.
+constexpr int kMaxProductBits = 125;
+
+__extension__ typedef unsigned __int128 UInt128;
+
+int BitLength128(UInt128 a) {
+  const uint64_t high = static_cast<uint64_t>(a >> 64), low = static_cast<uint64_t>(a);
+  return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+}
+
+UInt128 Gcd128(UInt128 a, UInt128 b) {
+  while (b != 0) {
+    if ((a >> 64) == 0 && (b >> 64) == 0) return std::gcd(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
+    a %= b;
+    std::swap(a, b);
+  }
+  return a;
+}
+
+// z as a 128-bit integer, with |z| < 2^bits; false when |z| needs more than 127 bits.
+bool FitsInt128(const mpz_class& z, Int128& value, int& bits) {
+  const std::size_t limbs = mpz_size(z.get_mpz_t());
+  if (limbs > 2 || GMP_NUMB_BITS != 64) return false;
+  UInt128 a = 0;
+  for (std::size_t i = limbs; i-- > 0;) a = (a << 64) | mpz_getlimbn(z.get_mpz_t(), static_cast<mp_size_t>(i));
+  bits = BitLength128(a);
+  if (bits > 127) return false;
+  value = sgn(z) < 0 ? -static_cast<Int128>(a) : static_cast<Int128>(a);
+  return true;
+}
+
+void SetFromInt128(mpz_ptr z, Int128 v) {
+  if (v >= INT64_MIN && v <= INT64_MAX) {
+    mpz_set_si(z, static_cast<long>(v));
+    return;
+  }
+  const unsigned __int128 a = v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  mpz_set_ui(z, static_cast<unsigned long>(a >> 64));
+  mpz_mul_2exp(z, z, 64);
+  mpz_add_ui(z, z, static_cast<unsigned long>(a));
+  if (v < 0) mpz_neg(z, z);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -43,6 +94,23 @@ void ENGINE::InitEngine() {
   pivot = 1;
   facetsAtCompaction = -1;
   raysAtCompaction = -1;
+  searchReady = false;
+  searchBroken = false;
+  signsClean = false;
+  landmarks.clear();
+  lastMinimum = -1;
+  // One entry per slot, as the lists have (ReleaseSearchMemory may have freed them).
+  rayPlaces.resize(rays.items.size());
+  if constexpr (N == 4) facetHit.resize(facets.items.size(), 0);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ReleaseSearchMemory() {
+  std::vector<RayPlace>().swap(rayPlaces);
+  std::vector<uint32_t>().swap(facetHit);
+  std::vector<Reached>().swap(reached);
+  std::vector<Landmark>().swap(landmarks);
+  for (VectInt* list : {&searchQueue, &hitFacets, &cyclePosition}) VectInt().swap(*list);
 }
 
 ENGINE_TEMPLATE
@@ -52,6 +120,7 @@ void ENGINE::EnsureRaySlot(int32_t h) {
   rays.items.resize(capacity);
   raySign.resize(capacity, 0);
   rayValue.resize(capacity);
+  rayPlaces.resize(capacity);
 }
 
 ENGINE_TEMPLATE
@@ -60,6 +129,7 @@ void ENGINE::EnsureFacetSlot(int32_t h) {
   const std::size_t capacity = GrownCapacity(facets.items.size(), h, 32);
   facets.items.resize(capacity);
   facetStatus.resize(capacity, 0);
+  if constexpr (N == 4) facetHit.resize(capacity, 0);
 }
 
 ENGINE_TEMPLATE
@@ -79,6 +149,7 @@ void ENGINE::AppendRay(const Vect& v) {
   Element<N>& r = rays[h];
   r.vect = v;
   NormalizeBI<N>(r.vect);
+  ForgetPoint(h);
   r.incList.clear();
   raySign[h] = 1;
   rayValue[h] = 1;
@@ -120,40 +191,61 @@ void ENGINE::AddConstraint(const Vect& c) {
       if (negative)  // c becomes positive on row i
         for (auto& x : rowI) mpz_neg(x.get_mpz_t(), x.get_mpz_t());
       ReduceLinearity(c, static_cast<int32_t>(i));
+      signsClean = false;
       CompactIfWorthIt();
       return;
     }
   }
 
-  // Evaluation of c on every live ray.
+  if (!referenceEvaluation && !searchBroken && skeletonHigh == kDimHigh && rays.high + 1 >= searchMinRays &&
+      AddConstraintBySearch(c)) {
+    CompactIfWorthIt();
+    return;
+  }
   bool someNegative = false, somePositive = false;
+  EvaluateEveryRay(c, someNegative, somePositive);
+  Dispatch(c, someNegative, somePositive);
+  CompactIfWorthIt();
+}
+
+ENGINE_TEMPLATE
+void ENGINE::EvaluateEveryRay(const Vect& c, bool& someNegative, bool& somePositive) {
+  signsClean = false;
+  NextSearchSerial();  // the values are in rayValue from here on
+  if (!referenceEvaluation) PrepareShortcut(c, constraintShortcut);
   for (int32_t r = 0; r <= rays.high; ++r) {
     if (raySign[r] < 0) {
       raySign[r] = -2;
       continue;
     }
-    DotProductBI<N>(c, rays[r].vect, rayValue[r]);
-    const int s = sgn(rayValue[r]);
-    raySign[r] = s;
+    int s;
+    if (referenceEvaluation) {
+      DotProductBI<N>(c, rays[r].vect, rayValue[r]);
+      s = sgn(rayValue[r]);
+      raySign[r] = s;
+    } else {
+      s = EvaluateRay(c, r);
+    }
     someNegative |= s < 0;
     somePositive |= s > 0;
   }
+}
 
+ENGINE_TEMPLATE
+void ENGINE::Dispatch(const Vect& c, bool someNegative, bool somePositive) {
   // Redundant when no live ray is negative.
-  if (someNegative) {
-    if (!somePositive) {
-      CollapseToFace();
-    } else if constexpr (N == 4) {
-      CutPolyhedron(c);
-    } else if (skeletonHigh == 1) {
-      CutSegment(c);
-    } else if (skeletonHigh == 2) {
-      CutPolygon(c);
-    } else {
-      Beep();  // a single ray cannot show both signs
-    }
+  if (!someNegative) return;
+  if (!somePositive) {
+    CollapseToFace();
+  } else if constexpr (N == 4) {
+    CutPolyhedron(c);
+  } else if (skeletonHigh == 1) {
+    CutSegment(c);
+  } else if (skeletonHigh == 2) {
+    CutPolygon(c);
+  } else {
+    Beep();  // a single ray cannot show both signs
   }
-  CompactIfWorthIt();
 }
 
 ENGINE_TEMPLATE
@@ -180,6 +272,7 @@ void ENGINE::ReduceLinearity(const Vect& c, int32_t row) {
       mpz_submul(v[k].get_mpz_t(), e.get_mpz_t(), l[k].get_mpz_t());
     }
     if (!NormalizeBI<N>(v)) Beep();
+    ForgetPoint(r);
     Link(f, r);
   }
   // L itself becomes a ray; every earlier facet vanishes on it.
@@ -197,19 +290,61 @@ void ENGINE::NewRayFromPair(Pair pair) {
   const int32_t h = ++rays.high;
   EnsureRaySlot(h);
   raySign[h] = 0;
-  rayValue[h] = 0;
+  // Written only when not 0 already: a fresh slot's integer then stays
+  // without limbs, as the search keeps the values that fit elsewhere.
+  if (sgn(rayValue[h]) != 0) rayValue[h] = 0;
+  if (!referenceEvaluation && NewRayInMachineIntegers(pair, h)) {
+    rays[h].incList.clear();
+    return;
+  }
   Vect& v = rays[h].vect;
   const Vect& p = rays[pair.first].vect;
   const Vect& q = rays[pair.second].vect;
-  mpz_srcptr vp = rayValue[pair.first].get_mpz_t();
-  mpz_srcptr vq = rayValue[pair.second].get_mpz_t();
+  mpz_srcptr vp = ValueOf(pair.first, searchTmp2).get_mpz_t();
+  mpz_srcptr vq = ValueOf(pair.second, searchTmp3).get_mpz_t();
   // value(p).q - value(q).p = |value(q)|.p + value(p).q, on which c vanishes
   for (std::size_t k = 0; k < N; ++k) {
     mpz_mul(v[k].get_mpz_t(), vp, q[k].get_mpz_t());
     mpz_submul(v[k].get_mpz_t(), vq, p[k].get_mpz_t());
   }
   if (!NormalizeBI<N>(v)) Beep();
+  ForgetPoint(h);
   rays[h].incList.clear();
+}
+
+// The new ray of NewRayFromPair in 128-bit integers, normalized as
+// NormalizeBI does, when both rays have 64-bit copies and the products fit;
+// false (nothing written) otherwise, and for the zero vector.
+ENGINE_TEMPLATE
+bool ENGINE::NewRayInMachineIntegers(Pair pair, int32_t h) {
+  std::array<int64_t, N> p, q;
+  int bitsOfP, bitsOfQ, bitsP, bitsQ;
+  Int128 vp, vq;
+  if (!SmallCoordinates(rays[pair.first].vect, p, bitsOfP) || !SmallCoordinates(rays[pair.second].vect, q, bitsOfQ) ||
+      !SmallValueOf(pair.first, vp, bitsP) || !SmallValueOf(pair.second, vq, bitsQ) ||
+      bitsP + bitsOfQ > kMaxProductBits || bitsQ + bitsOfP > kMaxProductBits)
+    return false;
+  std::array<Int128, N> x;
+  std::array<UInt128, N> magnitude;
+  for (std::size_t k = 0; k < N; ++k) {
+    x[k] = vp * q[k] - vq * p[k];
+    magnitude[k] = x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
+  }
+  // The gcd from the smallest coordinate on, which often ends it at 1 early.
+  const std::size_t smallest = static_cast<std::size_t>(
+      std::min_element(magnitude.begin(), magnitude.end(), [](UInt128 a, UInt128 b) { return a != 0 && (b == 0 || a < b); }) -
+      magnitude.begin());
+  UInt128 g = magnitude[smallest];
+  for (std::size_t k = 0; k < N && g != 1; ++k)
+    if (k != smallest) g = Gcd128(g, magnitude[k]);
+  if (g == 0) return false;
+  Vect& v = rays[h].vect;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (g != 1) x[k] /= static_cast<Int128>(g);
+    SetFromInt128(v[k].get_mpz_t(), x[k]);
+  }
+  ForgetPoint(h);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -300,7 +435,7 @@ void ENGINE::AttachToEdgeFacet(int32_t v, int32_t p, int32_t q) {
 // Cutting a 3-polytope (R^4): the walk around the new facet
 
 ENGINE_TEMPLATE
-void ENGINE::CutPolyhedron(const Vect& c) {
+void ENGINE::CutPolyhedron(const Vect& c, const VectInt* candidates) {
   oldFacetsHigh = facets.high;
   if (skeletonHigh == 1) return CutSegment(c);
   if (skeletonHigh == 2) return CutPolygon(c);
@@ -308,11 +443,17 @@ void ENGINE::CutPolyhedron(const Vect& c) {
     Beep();  // a single ray cannot show both signs
     return;
   }
+  // The walk starts in the lowest-indexed cut facet.
   int32_t start = -1;
-  for (int32_t i = 0; i <= oldFacetsHigh; ++i) {
-    if (facetStatus[i] < 0) continue;
+  auto classify = [&](int32_t i) {
+    if (facetStatus[i] < 0) return;
     facetStatus[i] = ClassifyFacet(facets[i].incList);
-    if (facetStatus[i] == 1 && start < 0) start = i;
+    if (facetStatus[i] == 1 && (start < 0 || i < start)) start = i;
+  };
+  if (candidates) {
+    for (int32_t i : *candidates) classify(i);
+  } else {
+    for (int32_t i = 0; i <= oldFacetsHigh; ++i) classify(i);
   }
   AppendFacet(c);
   newFacet = facets.high;
@@ -410,7 +551,20 @@ void ENGINE::RebuildCutFacet(int32_t f, Pair& pair) {
   }
   facetStatus[f] = 0;
   pair = exit;
-  facets[f].incList.swap(rebuilt);
+  // Copied, not swapped: the scratch list has the room of the largest facet
+  // ever rebuilt, which a small facet must not keep. Nor may a facet that
+  // lost most of its rays keep the room it had (a facet can list thousands
+  // of rays before a cut leaves it three): then it gets a list of its own
+  // size, with room for one more entry.
+  VectInt& target = facets[f].incList;
+  if (target.capacity() > 2 * rebuilt.size() + 8) {
+    VectInt fitted;
+    fitted.reserve(rebuilt.size() + 1);
+    fitted.assign(rebuilt.begin(), rebuilt.end());
+    target.swap(fitted);
+  } else {
+    target.assign(rebuilt.begin(), rebuilt.end());
+  }
 }
 
 ENGINE_TEMPLATE
@@ -576,7 +730,8 @@ void ENGINE::Compact() {
   }
 
   // Survivors move down in order, so every target slot is free by the time it is written.
-  auto move = [](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap) {
+  auto move = [](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap,
+                 auto moveExtra) {
     for (int32_t i = 0; i <= list.high; ++i) {
       const int32_t t = map[i];
       if (t < 0) continue;
@@ -586,12 +741,18 @@ void ENGINE::Compact() {
       if (t != i) {
         std::swap(list[t], list[i]);
         status[t] = status[i];
+        moveExtra(t, i);
       }
       list[t].isExtreme = true;
     }
   };
-  move(facets, facetStatus, scratchMapFacets, scratchMapRays);
-  move(rays, raySign, scratchMapRays, scratchMapFacets);
+  move(facets, facetStatus, scratchMapFacets, scratchMapRays, [](int32_t, int32_t) {});
+  move(rays, raySign, scratchMapRays, scratchMapFacets,
+       [this](int32_t t, int32_t i) {
+         if (static_cast<std::size_t>(i) < rayPlaces.size()) std::swap(rayPlaces[t], rayPlaces[i]);
+       });
+  landmarks.clear();
+  lastMinimum = lastMinimum >= 0 && lastMinimum <= rays.high ? scratchMapRays[lastMinimum] : -1;
   facets.high = facetCount - 1;
   rays.high = rayCount - 1;
   facetsAtCompaction = facets.high;
@@ -719,6 +880,464 @@ void ENGINE::SortResults() {
   };
   sortAndRenumber(facets, rays);
   sortAndRenumber(rays, facets);
+}
+
+// ---------------------------------------------------------------------------
+// Machine-integer evaluation
+
+ENGINE_TEMPLATE
+bool ENGINE::SmallCoordinates(const Vect& v, std::array<int64_t, N>& small, int& bits) {
+  uint64_t all = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    mpz_srcptr z = v[k].get_mpz_t();
+    const std::size_t limbs = mpz_size(z);
+    if (limbs > 1) return false;
+    const uint64_t a = limbs ? mpz_getlimbn(z, 0) : 0;
+    if (a > static_cast<uint64_t>(INT64_MAX)) return false;
+    small[k] = mpz_sgn(z) < 0 ? -static_cast<int64_t>(a) : static_cast<int64_t>(a);
+    all |= a;
+  }
+  bits = 64 - std::countl_zero(all);
+  return true;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::PrepareShortcut(const Vect& c, FormShortcut& out) {
+  if (!SmallCoordinates(c, out.small, out.bits)) out.bits = -1;
+  // The direction only steers the search: doubles of the coordinates, all
+  // scaled by the power of 2 of the largest, so that none overflows.
+  std::array<long, N> exponent{};
+  std::array<double, N> mantissa{};
+  long top = LONG_MIN;
+  for (std::size_t k = 0; k < N; ++k) {
+    mantissa[k] = mpz_get_d_2exp(&exponent[k], c[k].get_mpz_t());
+    if (mantissa[k] != 0) top = std::max(top, exponent[k]);
+  }
+  for (std::size_t k = 0; k < N; ++k)
+    out.direction[k] = mantissa[k] == 0 ? 0.0 : std::ldexp(mantissa[k], static_cast<int>(exponent[k] - top));
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::SmallValue(const FormShortcut& form, const Vect& ray, Int128& value) {
+  std::array<int64_t, N> r;
+  int bits;
+  if (form.bits < 0 || !SmallCoordinates(ray, r, bits) || form.bits + bits > kMaxProductBits) return false;
+  value = 0;
+  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * r[k];
+  return true;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ValueOnRay(const Vect& form, const FormShortcut& shortcut, const Vect& ray, mpz_class& value) {
+  Int128 small;
+  if (SmallValue(shortcut, ray, small))
+    SetFromInt128(value.get_mpz_t(), small);
+  else
+    DotProductBI<N>(form, ray, value);
+}
+
+ENGINE_TEMPLATE
+int ENGINE::EvaluateRay(const Vect& c, int32_t r) {
+  ValueOnRay(c, constraintShortcut, rays[r].vect, rayValue[r]);
+  return raySign[r] = sgn(rayValue[r]);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::NextSearchSerial() {
+  if (++searchSerial == 0) {
+    for (RayPlace& place : rayPlaces) place.mark = 0;
+    std::fill(facetHit.begin(), facetHit.end(), 0u);
+    searchSerial = 1;
+  }
+}
+
+ENGINE_TEMPLATE
+typename ENGINE::Reached* ENGINE::ReachedEntry(int32_t r) {
+  const uint64_t mark = rayPlaces[r].mark;
+  if ((mark >> 32) != searchSerial) return nullptr;
+  return &reached[static_cast<uint32_t>(mark)];
+}
+
+ENGINE_TEMPLATE
+const mpz_class& ENGINE::ValueOf(int32_t r, mpz_class& scratch) {
+  const Reached* entry = ReachedEntry(r);
+  if (!entry || !entry->small) return rayValue[r];
+  SetFromInt128(scratch.get_mpz_t(), entry->value);
+  return scratch;
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::SmallValueOf(int32_t r, Int128& value, int& bits) {
+  const Reached* entry = ReachedEntry(r);
+  if (!entry || !entry->small) return FitsInt128(rayValue[r], value, bits);
+  value = entry->value;
+  bits = BitLength128(value < 0 ? -static_cast<UInt128>(value) : static_cast<UInt128>(value));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The search for the negative rays
+//
+// The section of the pointed full-dimensional cone by searchForm = 1 is a
+// polytope (a polygon in R^3), and c / searchForm is a linear function on it.
+// A vertex of that polytope with no neighbour of smaller value is a minimum,
+// so a descent along the edges ends at a negative ray exactly when there is
+// one. The rays where c is 0 or less are connected through edges, and every
+// ray where c is 0 has a negative neighbour when c is negative somewhere; so
+// spreading from one negative ray through the facets (R^4) or along the
+// polygon (R^3) evaluates every ray of sign 0 or less, every facet through
+// one, and the positive rays next to them: all that a cut reads. The rays
+// left unevaluated are positive, and raySign holds 1 for them.
+//
+// The descent first finds its way in floating point (any path will do), then
+// ends with exact values: only the exact comparisons decide what the engine does.
+
+ENGINE_TEMPLATE
+void ENGINE::StartSearch() {
+  if (!searchReady) {
+    // The facets are non-negative on the cone and vanish together only at 0;
+    // the cone only shrinks from here on, so their sum stays positive on it.
+    for (auto& x : searchForm) x = 0;
+    for (int32_t f = 0; f <= facets.high; ++f)
+      if (facetStatus[f] >= 0)
+        for (std::size_t k = 0; k < N; ++k) searchForm[k] += facets[f].vect[k];
+    PrepareShortcut(searchForm, searchFormShortcut);
+    long top = LONG_MIN;
+    for (const auto& x : searchForm) {
+      long e;
+      if (mpz_get_d_2exp(&e, x.get_mpz_t()) != 0) top = std::max(top, e);
+    }
+    searchFormScale = top == LONG_MIN ? 0 : static_cast<int>(top);
+    for (int32_t r = 0; r <= rays.high; ++r) ForgetPoint(r);
+    searchReady = true;
+    landmarks.clear();
+    lastMinimum = -1;
+  }
+  if (!signsClean) {
+    for (int32_t r = 0; r <= rays.high; ++r) raySign[r] = raySign[r] < 0 ? -2 : 1;
+    signsClean = true;
+  }
+}
+
+ENGINE_TEMPLATE
+int ENGINE::EvaluateOnce(const Vect& c, int32_t r) {
+  if (ReachedEntry(r)) return raySign[r];
+  rayPlaces[r].mark = (static_cast<uint64_t>(searchSerial) << 32) | reached.size();
+  Reached& entry = reached.emplace_back();
+  entry.ray = r;
+  entry.small = SmallValue(constraintShortcut, rays[r].vect, entry.value);
+  if (entry.small) return raySign[r] = (entry.value > 0) - (entry.value < 0);
+  DotProductBI<N>(c, rays[r].vect, rayValue[r]);
+  return raySign[r] = sgn(rayValue[r]);
+}
+
+ENGINE_TEMPLATE
+const std::array<float, N>* ENGINE::Point(int32_t r) {
+  std::array<float, N>* kept = nullptr;
+  if constexpr (N == 4) {
+    kept = &rayPlaces[r].point;
+    if (!std::isnan((*kept)[0])) return kept;
+  }
+  std::array<float, N>& point = kept ? *kept : pointScratch;
+  mpz_class& w = searchTmp0;
+  ValueOnRay(searchForm, searchFormShortcut, rays[r].vect, w);
+  if (sgn(w) <= 0) {
+    searchBroken = true;  // not positive on the cone after all: no way to trust a descent
+    return nullptr;
+  }
+  // r / w, times 2^searchFormScale so that it neither overflows nor vanishes
+  // in floats whatever the size of the form's coefficients.
+  long we;
+  const double wm = mpz_get_d_2exp(&we, w.get_mpz_t());
+  for (std::size_t k = 0; k < N; ++k) {
+    long e;
+    const double m = mpz_get_d_2exp(&e, rays[r].vect[k].get_mpz_t());
+    point[k] = m == 0 ? 0.0f : static_cast<float>(std::ldexp(m / wm, static_cast<int>(e - we + searchFormScale)));
+  }
+  return &point;
+}
+
+ENGINE_TEMPLATE
+double ENGINE::ApproxValue(int32_t r) {
+  if constexpr (N == 3) {
+    // The ray's coordinates where they are, against both directions.
+    std::array<int64_t, N> x;
+    int bits;
+    if (SmallCoordinates(rays[r].vect, x, bits)) {
+      double value = 0, weight = 0;
+      for (std::size_t k = 0; k < N; ++k) {
+        value += constraintShortcut.direction[k] * static_cast<double>(x[k]);
+        weight += searchFormShortcut.direction[k] * static_cast<double>(x[k]);
+      }
+      return value / weight;
+    }
+  }
+  const std::array<float, N>* p = Point(r);
+  return p ? ApproxValue(*p) : std::numeric_limits<double>::quiet_NaN();
+}
+
+ENGINE_TEMPLATE
+double ENGINE::ApproxValue(const std::array<float, N>& point) const {
+  double value = 0;
+  for (std::size_t k = 0; k < N; ++k) value += constraintShortcut.direction[k] * point[k];
+  return value;
+}
+
+// Whether c(u) / w(u) < c(v) / w(v), for the search form w and rays where c
+// is 0 or more and evaluated. Doubles decide when they clearly can.
+ENGINE_TEMPLATE
+bool ENGINE::ValueRatioLess(int32_t u, int32_t v) {
+  mpz_class &wu = searchTmp0, &wv = searchTmp1;
+  ValueOnRay(searchForm, searchFormShortcut, rays[u].vect, wu);
+  ValueOnRay(searchForm, searchFormShortcut, rays[v].vect, wv);
+  const mpz_class& cu = ValueOf(u, searchTmp2);
+  const mpz_class& cv = ValueOf(v, searchTmp3);
+  const double a = mpz_get_d(cu.get_mpz_t()) * mpz_get_d(wv.get_mpz_t());
+  const double b = mpz_get_d(cv.get_mpz_t()) * mpz_get_d(wu.get_mpz_t());
+  if (std::isfinite(a) && std::isfinite(b) && std::abs(a - b) > 1e-9 * std::max(std::abs(a), std::abs(b)))
+    return a < b;
+  // cu and cv may be the scratch values; the products go where w was.
+  mpz_mul(wv.get_mpz_t(), cu.get_mpz_t(), wv.get_mpz_t());
+  mpz_mul(wu.get_mpz_t(), cv.get_mpz_t(), wu.get_mpz_t());
+  return cmp(wv, wu) < 0;
+}
+
+ENGINE_TEMPLATE
+int32_t ENGINE::CyclePosition(int32_t r) {
+  auto known = [&] {
+    if (static_cast<std::size_t>(r) >= cyclePosition.size()) return false;
+    const int32_t p = cyclePosition[r];
+    return p >= 0 && static_cast<std::size_t>(p) < cycle.size() && cycle[p] == r;
+  };
+  if (!known()) {
+    // The cycle changed since the map was made (every cut rewrites it).
+    cyclePosition.assign(static_cast<std::size_t>(rays.high) + 1, -1);
+    for (std::size_t i = 0; i < cycle.size(); ++i)
+      if (cycle[i] >= 0 && cycle[i] <= rays.high) cyclePosition[cycle[i]] = static_cast<int32_t>(i);
+    if (!known()) return -1;
+  }
+  return cyclePosition[r];
+}
+
+// The rays that share an edge with r: its neighbours in the polygon order of
+// every live facet through it (R^4), or in the cycle (R^3).
+ENGINE_TEMPLATE
+template <class Visit>
+void ENGINE::ForEachEdgeNeighbour(int32_t r, Visit visit) {
+  if constexpr (N == 4) {
+    for (int32_t f : rays[r].incList) {
+      if (facetStatus[f] < 0) continue;
+      const VectInt& list = facets[f].incList;
+      const std::size_t n = list.size();
+      const auto at = std::find(list.begin(), list.end(), r);
+      if (n < 2 || at == list.end()) continue;
+      const std::size_t k = static_cast<std::size_t>(at - list.begin());
+      visit(list[(k + n - 1) % n]);
+      visit(list[(k + 1) % n]);
+    }
+  } else {
+    const int32_t p = CyclePosition(r);
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    if (p < 0 || n < 2) return;
+    visit(cycle[(p + n - 1) % n]);
+    visit(cycle[(p + 1) % n]);
+  }
+}
+
+ENGINE_TEMPLATE
+int32_t ENGINE::DescendApproximately(int32_t start) {
+  if constexpr (N == 3) {
+    // Along the polygon the values fall to the least and rise again: gallop
+    // downhill, then halve the last stride, in logarithmically many looks.
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    const int32_t p = CyclePosition(start);
+    if (p < 0 || n < 3) return start;
+    const double here = ApproxValue(start);
+    const double left = ApproxValue(cycle[(p + n - 1) % n]), right = ApproxValue(cycle[(p + 1) % n]);
+    if (!(left < here) && !(right < here)) return start;
+    const int32_t direction = right < left ? 1 : n - 1;
+    auto value = [&](int32_t t) { return ApproxValue(cycle[(p + static_cast<int64_t>(direction) * t % n) % n]); };
+    // value(below) falls to value(below + 1); value(above + 1) does not fall below value(above).
+    int32_t below = 0, above = 1;
+    for (int32_t stride = 1; above < n - 1 && value(above + 1) < value(above); stride *= 2) {
+      below = above;
+      above = std::min(n - 1, above + stride);
+    }
+    while (above - below > 1) {
+      const int32_t middle = below + (above - below) / 2;
+      if (value(middle + 1) < value(middle))
+        below = middle;
+      else
+        above = middle;
+    }
+    return cycle[(p + static_cast<int64_t>(direction) * above % n) % n];
+  }
+  int32_t best = start;
+  double bestValue = ApproxValue(best);
+  for (int32_t steps = 0; steps <= rays.high; ++steps) {
+    int32_t next = -1;
+    double nextValue = bestValue;
+    ForEachEdgeNeighbour(best, [&](int32_t u) {
+      if (raySign[u] < 0) return;
+      const double x = ApproxValue(u);
+      if (x < nextValue) {
+        nextValue = x;
+        next = u;
+      }
+    });
+    if (next < 0) break;
+    best = next;
+    bestValue = nextValue;
+  }
+  return best;
+}
+
+// From start down to a ray of least value: returns a negative ray, or -1 when
+// the least value is 0 or more (start is then that ray), or -2 when the
+// descent went on longer than there are rays (it never should).
+ENGINE_TEMPLATE
+int32_t ENGINE::DescendExactly(const Vect& c, int32_t& start) {
+  int32_t v = start;
+  for (int32_t steps = 0; steps <= rays.high; ++steps) {
+    if (EvaluateOnce(c, v) < 0) return v;
+    int32_t negative = -1, next = -1;
+    double nextValue = 0;
+    ForEachEdgeNeighbour(v, [&](int32_t u) {
+      if (negative >= 0 || (!ReachedEntry(u) && raySign[u] < 0)) return;
+      if (EvaluateOnce(c, u) < 0) {
+        negative = u;
+        return;
+      }
+      if (!ValueRatioLess(u, v)) return;
+      const double x = ApproxValue(u);
+      if (next < 0 || x < nextValue) {
+        next = u;
+        nextValue = x;
+      }
+    });
+    if (negative >= 0) return negative;
+    if (next < 0) {
+      start = v;
+      return -1;
+    }
+    v = next;
+  }
+  return -2;
+}
+
+// Evaluates every ray of sign 0 or less and its neighbours, starting from a
+// negative ray; hit gets (R^4) the live facets through those rays, in the
+// order reached. False when no ray is positive: the cone collapses.
+ENGINE_TEMPLATE
+bool ENGINE::SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hit) {
+  bool somePositive = false;
+  if constexpr (N == 4) {
+    searchQueue.clear();
+    auto expand = [&](int32_t r) {
+      Reached* entry = ReachedEntry(r);
+      if (entry->expanded) return;
+      entry->expanded = true;
+      for (int32_t f : rays[r].incList) {
+        if (facetStatus[f] < 0 || facetHit[f] == searchSerial) continue;
+        facetHit[f] = searchSerial;
+        hit.push_back(f);
+        searchQueue.push_back(f);
+      }
+    };
+    // Every ray of a reached facet is evaluated: the edges through a ray of
+    // sign 0 or less lie in its facets, and the cut reads these facets whole.
+    expand(negative);
+    for (std::size_t i = 0; i < searchQueue.size(); ++i)
+      for (int32_t r : facets[searchQueue[i]].incList) {
+        if (!ReachedEntry(r) && raySign[r] < 0) continue;
+        if (EvaluateOnce(c, r) > 0)
+          somePositive = true;
+        else
+          expand(r);
+      }
+  } else {
+    // Along the polygon both ways, up to the first positive ray.
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    const int32_t p = CyclePosition(negative);
+    if (p < 0) return false;
+    for (int32_t direction : {1, n - 1})
+      for (int32_t step = 1, at = (p + direction) % n; step < n; ++step, at = (at + direction) % n)
+        if (EvaluateOnce(c, cycle[at]) > 0) {
+          somePositive = true;
+          break;
+        }
+  }
+  return somePositive;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::RefreshLandmarks() {
+  const int32_t count = rays.high + 1;
+  const int32_t wanted = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
+  int32_t live = 0;
+  for (const Landmark& mark : landmarks) live += mark.ray <= rays.high && raySign[mark.ray] >= 0;
+  if (2 * live >= wanted) return;
+  landmarks.clear();
+  const int32_t step = std::max<int32_t>(1, count / wanted);
+  for (int32_t r = 0; r < count; r += step)
+    for (int32_t q = r; q < std::min(count, r + step); ++q)
+      if (raySign[q] >= 0) {
+        if (const std::array<float, N>* point = Point(q)) landmarks.push_back({q, *point});
+        break;
+      }
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::AddConstraintBySearch(const Vect& c) {
+  StartSearch();
+  NextSearchSerial();
+  PrepareShortcut(c, constraintShortcut);
+  reached.clear();
+  hitFacets.clear();
+  auto giveUp = [&] {
+    // Nothing has changed but these signs, which the full evaluation rewrites:
+    // back to the mark of a live ray.
+    for (const Reached& entry : reached) raySign[entry.ray] = 1;
+    return false;
+  };
+
+  // Start from the previous minimum or a landmark, whichever looks lowest.
+  RefreshLandmarks();
+  int32_t start = -1;
+  double startValue = 0;
+  auto consider = [&](int32_t r, double x) {
+    if (start < 0 || x < startValue) {
+      start = r;
+      startValue = x;
+    }
+  };
+  if (lastMinimum >= 0 && lastMinimum <= rays.high && raySign[lastMinimum] >= 0)
+    consider(lastMinimum, ApproxValue(lastMinimum));
+  for (const Landmark& mark : landmarks)
+    if (mark.ray <= rays.high && raySign[mark.ray] >= 0) consider(mark.ray, ApproxValue(mark.point));
+  if (start < 0 || searchBroken) return giveUp();
+
+  int32_t minimum = DescendApproximately(start);
+  const int32_t negative = DescendExactly(c, minimum);
+  if (negative == -2 || searchBroken) return giveUp();
+  if (negative == -1) {
+    // Redundant: c is 0 or more on the whole cone.
+    for (const Reached& entry : reached) raySign[entry.ray] = 1;
+    lastMinimum = minimum;
+    return true;
+  }
+  if (!SpreadFromNegative(c, negative, hitFacets)) return giveUp();  // a collapse: rare, done the full way
+
+  const int32_t raysBefore = rays.high;
+  if constexpr (N == 4)
+    CutPolyhedron(c, &hitFacets);
+  else
+    CutPolygon(c);
+  // Back to the marks between constraints: cut-away rays removed, the others live.
+  for (const Reached& entry : reached) raySign[entry.ray] = raySign[entry.ray] < 0 ? -2 : 1;
+  for (int32_t r = raysBefore + 1; r <= rays.high; ++r) raySign[r] = 1;
+  lastMinimum = rays.high;  // a ray of the new facet: where a similar next constraint cuts
+  return true;
 }
 
 // ---------------------------------------------------------------------------

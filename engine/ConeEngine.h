@@ -12,9 +12,24 @@
 // merge and the Dirichlet workers. The only difference that shows in a result
 // is how a cut polygon hands the new ray of a crossed edge to the facet of that
 // edge, hence the EdgeFacetUpdate parameter.
+//
+// Finding the rays a constraint makes negative is where the time goes. Once
+// the cone is pointed and full-dimensional and has more than a few rays, the
+// engine does not evaluate the constraint on every ray: it descends along the
+// edges to a ray of least value (against a form positive on the cone), which
+// is negative exactly when the constraint cuts, and then evaluates only the
+// facets around the negative region, which is all a cut reads. Values are
+// computed in 128-bit machine integers wherever the sizes of the operands
+// allow it, in GMP otherwise. Either way every result, and every step of the
+// cuts, is what evaluating every ray exactly gives; that straightforward
+// evaluation stays available (referenceEvaluation) for tests to compare with.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -70,6 +85,10 @@ class ConeEngine {
   void AddConstraint(const Vect& c);
   // Drops removed elements from the incidence lists of live ones.
   void PurgeIncidences();
+  // Frees what only the adding of constraints uses, once the last constraint
+  // is in and compacted: the results' incidence sets, which come next, then
+  // need no more room than they need. The next InitEngine makes it again.
+  void ReleaseSearchMemory();
   // Purges, renumbers the survivors densely in their order, marks them extreme.
   void Compact();
 
@@ -91,11 +110,24 @@ class ConeEngine {
   bool RayIsLive(int32_t r) const { return raySign[r] >= 0; }
   bool FacetIsLive(int32_t f) const { return facetStatus[f] >= 0; }
 
+  // Evaluate every constraint on every ray in GMP, as the engine first did:
+  // the reference the tests compare the engine against.
+  bool referenceEvaluation = false;
+  // The search replaces the evaluation of every ray from this many ray slots on.
+  int32_t searchMinRays = 48;
+
   // The state; after a computation the results are read from here directly.
   ElementArray<N> facets;
   ElementArray<N> rays;
-  VectInt raySign;      // per ray: sign of the constraint being added; -2 removed earlier
-  VectBI rayValue;      // per live ray: value of the constraint being added
+  // Per ray: the sign of the constraint being added, -2 when removed earlier.
+  // After a constraint that the search handled, every live ray it did not
+  // evaluate holds 1 (it is on the positive side) and every other live ray
+  // too; only the sign's side of 0 (removed or not) is kept between constraints.
+  VectInt raySign;
+  // Per live ray: the value of the constraint being added. A value that the
+  // search found and that fits in 128 bits is kept with the search instead
+  // (ValueOf reads either), so that no integer here grows for it.
+  VectBI rayValue;
   VectInt facetStatus;  // per facet: >= 0 live, < 0 removed; 1 = cut facet during a walk
   Matrix linearityBasis;
   Matrix constraintBasis;
@@ -126,7 +158,9 @@ class ConeEngine {
   void AttachToEdgeFacet(int32_t v, int32_t p, int32_t q);
 
   // The walk of a cut with a 4-dimensional pointed part (R^4 only).
-  void CutPolyhedron(const Vect& c);
+  // With candidates, only those facets are classified (the others, on the
+  // positive side, keep their status 0).
+  void CutPolyhedron(const Vect& c, const VectInt* candidates = nullptr);
   int32_t ClassifyFacet(const VectInt& list) const;
   void StartWalk(int32_t f, Pair& pair);
   void RebuildCutFacet(int32_t f, Pair& pair);
@@ -156,6 +190,108 @@ class ConeEngine {
   // Scratch lists reused by every constraint, so the inner loops do not allocate.
   VectInt scratchList;
   VectInt scratchMapFacets, scratchMapRays;
+
+  // -------------------------------------------------------------------------
+  // Machine-integer evaluation and the search for the negative rays
+
+  __extension__ typedef __int128 Int128;
+
+  // A constraint, or the search form, as the evaluation reads it: a 64-bit
+  // copy when its coordinates fit, and its direction in doubles. The rays'
+  // coordinates are read where they are, from the exact integers' limbs.
+  struct FormShortcut {
+    std::array<int64_t, N> small{};
+    int bits = -1;  // |coordinate| < 2^bits for every coordinate; -1: no 64-bit copy
+    std::array<double, N> direction{};  // scaled into [-1, 1], to steer the search only
+  };
+  // Per ray slot, what the search keeps between constraints: where this
+  // constraint's search noted the ray, and in R^4 the ray's point in the
+  // section of the cone by searchForm = 1, in floats (to find the way only;
+  // NaN until made). R^4 descents step through facets over rays all around
+  // the polytope, so the points are kept; in R^3 the polygon is walked along
+  // and a point costs a few products of the ray's coordinates where they are.
+  struct RayMark {
+    uint64_t mark = 0;  // (search serial << 32) | its index in reached
+  };
+  struct RayMarkAndPoint : RayMark {
+    std::array<float, N> point{std::numeric_limits<float>::quiet_NaN()};
+  };
+  using RayPlace = std::conditional_t<N == 4, RayMarkAndPoint, RayMark>;
+  // A ray the search has evaluated for the constraint being added; a value
+  // that fits stays here, so that rayValue allocates nothing for it.
+  struct Reached {
+    int32_t ray = -1;
+    bool expanded = false;  // its facets are queued
+    bool small = false;     // the value is `value`, not rayValue[ray]
+    Int128 value = 0;
+  };
+
+  static bool SmallCoordinates(const Vect& v, std::array<int64_t, N>& small, int& bits);
+  static void PrepareShortcut(const Vect& c, FormShortcut& out);
+  // value := form . ray in 128 bits; false when the sizes do not allow it.
+  static bool SmallValue(const FormShortcut& form, const Vect& ray, Int128& value);
+  // value := form . ray, in 128-bit integers when the sizes allow it.
+  static void ValueOnRay(const Vect& form, const FormShortcut& shortcut, const Vect& ray, mpz_class& value);
+  // raySign[r] and rayValue[r] := the sign and value of the constraint on ray r.
+  int EvaluateRay(const Vect& c, int32_t r);
+  // Every ray, as AddConstraint's plain evaluation; notes the signs seen.
+  void EvaluateEveryRay(const Vect& c, bool& someNegative, bool& somePositive);
+  void Dispatch(const Vect& c, bool someNegative, bool somePositive);
+  bool NewRayInMachineIntegers(Pair pair, int32_t h);
+  // Makes every mark of the search out of date (a new constraint, or values
+  // written into rayValue from outside).
+  void NextSearchSerial();
+  Reached* ReachedEntry(int32_t r);
+  // The constraint's value on ray r, wherever it was put.
+  const mpz_class& ValueOf(int32_t r, mpz_class& scratch);
+  bool SmallValueOf(int32_t r, Int128& value, int& bits);
+  void ForgetPoint(int32_t r) {
+    if constexpr (N == 4) rayPlaces[r].point[0] = std::numeric_limits<float>::quiet_NaN();
+  }
+
+  // The search: true when it has added c; false when c must take the full
+  // evaluation instead (then nothing has changed).
+  bool AddConstraintBySearch(const Vect& c);
+  // Makes the search form once a computation and cleans the signs.
+  void StartSearch();
+  int EvaluateOnce(const Vect& c, int32_t r);
+  const std::array<float, N>* Point(int32_t r);
+  // c / searchForm on ray r, roughly, with both scaled.
+  double ApproxValue(int32_t r);
+  double ApproxValue(const std::array<float, N>& point) const;
+  bool ValueRatioLess(int32_t u, int32_t v);
+  template <class Visit>
+  void ForEachEdgeNeighbour(int32_t r, Visit visit);
+  int32_t CyclePosition(int32_t r);
+  int32_t DescendApproximately(int32_t start);
+  int32_t DescendExactly(const Vect& c, int32_t& start);
+  bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);
+  void RefreshLandmarks();
+
+  Vect searchForm;  // positive on the cone but at 0, once the search is ready
+  FormShortcut searchFormShortcut;
+  int searchFormScale = 0;    // the power of 2 of its largest coordinate
+  bool searchReady = false;   // searchForm is set for this computation
+  bool searchBroken = false;  // the search met what it cannot handle: full evaluation from then on
+  bool signsClean = false;    // raySign is 1 on every live ray (see raySign)
+  uint32_t searchSerial = 1;  // marks of serial 0 are never current
+  FormShortcut constraintShortcut;
+  std::vector<RayPlace> rayPlaces;
+  std::vector<uint32_t> facetHit;  // R^4, per facet: the search serial at which it was reached
+  std::vector<Reached> reached;    // this constraint's evaluated rays
+  VectInt searchQueue;
+  VectInt hitFacets;      // the facets through a ray of sign 0 or less
+  VectInt cyclePosition;  // per ray: its place in cycle (checked before use)
+  // Spread-out rays where a descent may start, each with its point: every
+  // constraint looks at all of them first.
+  struct Landmark {
+    int32_t ray = -1;
+    std::array<float, N> point{};
+  };
+  std::vector<Landmark> landmarks;
+  int32_t lastMinimum = -1;  // where the previous descent ended
+  mpz_class searchTmp0, searchTmp1, searchTmp2, searchTmp3;
+  std::array<float, N> pointScratch{};
 };
 
 // Strict lexicographic order of exact vectors.

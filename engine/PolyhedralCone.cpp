@@ -28,6 +28,7 @@ void PolyhedralCone<N>::Compute(std::string& errorText, int32_t high, const Vect
       if (i == 0 || DiffersFromPrevious(i, i - 1)) this->AddConstraint(constraints[order[i]]);
     }
     this->Compact();
+    this->ReleaseSearchMemory();
     if constexpr (N == 3) {
       if (this->rankHigh < 2 || this->skeletonHigh < 2) this->ComputeBases();
     } else {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "ConeEngine.h"
@@ -21,6 +22,13 @@ class EngineProbe : public ConeEngine<N, U> {
   using Base::CutSegment;
   using Base::NewRayFromPair;
   using Base::pivot;
+  using Base::searchReady;
+
+  // What the engine keeps between constraints besides its public state.
+  auto Internals() const {
+    return std::tuple(this->pivot, this->oldFacetsHigh, this->walkStartRay, this->walkStartFacet,
+                      this->facetsAtCompaction, this->raysAtCompaction, this->newFacet);
+  }
 
   // A pointed full-dimensional state from its rays and facets; each facet's
   // list is given, each ray's list follows in facet order.
@@ -42,6 +50,7 @@ class EngineProbe : public ConeEngine<N, U> {
 
   // Signs and values of c on every ray of a built state (none removed).
   void Evaluate(const BigVect<N>& c) {
+    this->NextSearchSerial();  // the values are rayValue's, not a search's
     for (int32_t r = 0; r <= this->rays.high; ++r) {
       DotProductBI<N>(c, this->rays[r].vect, this->rayValue[r]);
       this->raySign[r] = sgn(this->rayValue[r]);

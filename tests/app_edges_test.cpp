@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
+#include <string>
 
 #include "Edges.h"
 #include "ExactBuilders.h"
+#include "FakeHost.h"
 #include "PolyhedralCone.h"
 
 namespace {
@@ -245,6 +249,106 @@ TEST(OppositeFacets, OnlyVectorsThatAddUpToZero) {
   const Case cases[] = {{0, 1, true}, {1, 0, true}, {0, 2, false}, {0, 3, false},
                         {0, 0, false}, {4, 5, true}, {4, 6, false}};
   for (const Case& c : cases) EXPECT_EQ(OppositeFacets(facets, c.a, c.b), c.opposite) << c.a << ", " << c.b;
+}
+
+// The edges found through the rays' facets against the pairwise scan, on
+// computed results: generic and degenerate polytopes, cyclic ones whose first
+// and last rays lie on nearly every facet, and facet lists sorted after the
+// computation and ordered into polygons.
+struct FoundEdgeList {
+  std::vector<std::pair<int32_t, int32_t>> facets;
+  PairArray rays;
+  EdgeFound Collector() {
+    return [this](int32_t i, int32_t j, Pair r) {
+      facets.push_back({i, j});
+      rays.push_back(r);
+    };
+  }
+};
+
+std::vector<V4> CutPolytopeForms(unsigned seed, int count, double radius) {
+  std::mt19937_64 rng(seed);
+  std::normal_distribution<double> gauss;
+  std::vector<V4> forms;
+  for (int i = 0; i < count; ++i) {
+    const double x = gauss(rng), y = gauss(rng), z = gauss(rng), n = std::sqrt(x * x + y * y + z * z);
+    forms.push_back(Vec<4>({std::lround(radius), std::lround(radius * x / n), std::lround(radius * y / n),
+                            std::lround(radius * z / n)}));
+  }
+  return forms;
+}
+
+std::vector<V4> MomentCurve(int count) {
+  std::vector<V4> v;
+  for (long t = 1; t <= count; ++t) v.push_back(Vec<4>({1, t, t * t, t * t * t}));
+  return v;
+}
+
+TEST(EdgeScans, ThroughTheRaysAsPairwiseOnComputedResults) {
+  struct Case {
+    std::string what;
+    std::vector<V4> vectors;
+    bool hyperplanes;
+  };
+  std::vector<Case> cases;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    cases.push_back({"points near a sphere", CutPolytopeForms(seed, 300, 1000), true});
+    cases.push_back({"lattice points (degenerate)", CutPolytopeForms(seed, 300, 2 + seed), true});
+    cases.push_back({"lattice points as rays", CutPolytopeForms(seed, 300, 2 + seed), false});
+  }
+  cases.push_back({"moment curve, 1-forms", MomentCurve(150), true});
+  cases.push_back({"moment curve, rays", MomentCurve(150), false});
+  for (const Case& c : cases)
+    for (bool sortAfter : {false, true}) {
+      SCOPED_TRACE(c.what + (sortAfter ? ", sorted after" : ""));
+      FakeHost host;
+      host.sortAfter = sortAfter;
+      TPolyhedralCone03 cone(&host);
+      std::string error;
+      cone.Compute(error, static_cast<int32_t>(c.vectors.size()) - 1, c.vectors, c.hyperplanes);
+      ASSERT_EQ(error, "");
+      ASSERT_EQ(cone.skeletonHigh, 3);
+      // The window reads the engine's rays as facets for ray input.
+      Element03Array& facets = c.hyperplanes ? cone.facets : cone.rays;
+      for (int pass = 0; pass < 2; ++pass) {  // as computed, then in polygon order
+        FoundEdgeList pairwise, throughRays;
+        ScanEdgesPairwise(facets, pairwise.Collector());
+        ASSERT_TRUE(ScanEdgesThroughRays(facets, throughRays.Collector()));
+        EXPECT_FALSE(pairwise.facets.empty());
+        EXPECT_EQ(throughRays.facets, pairwise.facets);
+        EXPECT_EQ(throughRays.rays, pairwise.rays);
+        EdgeData edges;
+        EXPECT_TRUE(GatherEdgesAndOrderRaysInFacets(facets, cone.skeletonHigh, edges));
+      }
+    }
+}
+
+TEST(EdgeScans, ThroughTheRaysNeedsSetsThatAreTheLists) {
+  struct Case {
+    const char* what;
+    std::vector<VectInt> lists;
+    int32_t extraMember;  // added to facet 1's set only, when not negative
+    bool emptyFirstSet;
+  };
+  const Case cases[] = {
+      {"a ray listed twice", {{0, 1, 2, 1}, {1, 2, 3}}, -1, false},
+      {"a set member not in the list", {{0, 1, 2}, {1, 2, 3}}, 7, false},
+      {"a listed ray not in the set", {{0, 1, 2}, {1, 2, 3}}, -1, true},
+  };
+  for (const Case& c : cases) {
+    Element03Array facets = MakeArray(c.lists);
+    if (c.extraMember >= 0) IncludeInBigSet(c.extraMember, facets[1].incSet);
+    if (c.emptyFirstSet) ClearBigSet(facets[0].incSet, 2);
+    FoundEdgeList found;
+    EXPECT_FALSE(ScanEdgesThroughRays(facets, found.Collector())) << c.what;
+    EXPECT_TRUE(found.facets.empty()) << c.what;
+    // The gathering still finds what the pairwise scan finds.
+    FoundEdgeList pairwise;
+    ScanEdgesPairwise(facets, pairwise.Collector());
+    EdgeData edges;
+    EXPECT_TRUE(GatherEdgesAndOrderRaysInFacets(facets, 3, edges)) << c.what;
+    EXPECT_EQ(edges.edgeVertices, pairwise.rays) << c.what;
+  }
 }
 
 }  // namespace

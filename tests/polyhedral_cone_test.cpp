@@ -246,4 +246,26 @@ TEST(IncidenceSets, BuiltForEveryElementInR4) {
   }
 }
 
+// The first and the last of the moment curve's rays (1, t, t^2, t^3) lie on
+// nearly every facet of the cone they span, so the walk rebuilds lists of
+// thousands of entries among lists of three or four; a small list must not
+// keep the room of a large one.
+TEST(ListCapacity, StaysNearTheSizeOnTheMomentCurve) {
+  std::vector<V4> rays;
+  for (long t = 1; t <= 3000; ++t) rays.push_back(Vec<4>({1, t, t * t, t * t * t}));
+  TPolyhedralCone03 cone;
+  std::string error;
+  cone.Compute(error, 2999, rays, false);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(cone.facets.high, 2999);
+  ASSERT_EQ(cone.rays.high, 2 * 3000 - 5);
+  std::size_t largest = 0;
+  for (int32_t f = 0; f <= cone.facets.high; ++f) {
+    const VectInt& list = cone.facets[f].incList;
+    largest = std::max(largest, list.size());
+    EXPECT_LE(list.capacity(), 2 * list.size() + 8) << "facet " << f << " lists " << list.size() << " rays";
+  }
+  EXPECT_GT(largest, 2900u);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Edges.h"
 
+#include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace {
@@ -30,7 +32,19 @@ bool GatherEdgesAndOrderRaysInFacets(Element03Array& facets03, int32_t skeletonH
   std::vector<SegsInFacet> segs(static_cast<std::size_t>(facets03.high) + 1);
   edges.edgesHigh = -1;
   edges.edgeVertices.clear();
+  const EdgeFound add = [&](int32_t i, int32_t j, Pair edge) {
+    ++edges.edgesHigh;
+    edges.edgeVertices.push_back(edge);
+    AppendSegment(segs[i], edge);
+    AppendSegment(segs[j], edge);
+  };
+  if (!ScanEdgesThroughRays(facets03, add)) ScanEdgesPairwise(facets03, add);
 
+  for (int32_t i = 0; i <= facets03.high; ++i) OrderRaysInFacet(facets03[i], segs[i]);
+  return true;
+}
+
+void ScanEdgesPairwise(const Element03Array& facets03, const EdgeFound& found) {
   for (int32_t i = 0; i < facets03.high; ++i) {
     const VectInt& raysOfI = facets03[i].incList;
     for (int32_t j = i + 1; j <= facets03.high; ++j) {
@@ -49,15 +63,90 @@ bool GatherEdgesAndOrderRaysInFacets(Element03Array& facets03, int32_t skeletonH
         else
           break;
       }
-      if (common != 2) continue;
-      ++edges.edgesHigh;
-      edges.edgeVertices.push_back(edge);
-      AppendSegment(segs[i], edge);
-      AppendSegment(segs[j], edge);
+      if (common == 2) found(i, j, edge);
     }
   }
+}
 
-  for (int32_t i = 0; i <= facets03.high; ++i) OrderRaysInFacet(facets03[i], segs[i]);
+bool ScanEdgesThroughRays(const Element03Array& facets03, const EdgeFound& found) {
+  const int32_t facetCount = facets03.high + 1;
+  // The sets must be the lists: every entry in its own set, none twice, and
+  // no other member (as many members as entries).
+  int32_t rayCount = 0;
+  for (int32_t i = 0; i < facetCount; ++i)
+    for (int32_t r : facets03[i].incList) {
+      if (r < 0) return false;
+      rayCount = std::max(rayCount, r + 1);
+    }
+  VectInt mark(static_cast<std::size_t>(rayCount), -1);
+  for (int32_t i = 0; i < facetCount; ++i) {
+    const Element03& f = facets03[i];
+    for (int32_t r : f.incList) {
+      if (mark[r] == i || !InBigSet(r, f.incSet)) return false;
+      mark[r] = i;
+    }
+    std::size_t members = 0;
+    for (const ByteSet& chunk : f.incSet)
+      for (uint64_t word : chunk) members += static_cast<std::size_t>(std::popcount(word));
+    if (members != f.incList.size()) return false;
+  }
+
+  // The facets of every ray, in increasing order.
+  VectInt start(static_cast<std::size_t>(rayCount) + 1, 0), facetsOfRay;
+  for (int32_t i = 0; i < facetCount; ++i)
+    for (int32_t r : facets03[i].incList) ++start[r + 1];
+  for (int32_t r = 0; r < rayCount; ++r) start[r + 1] += start[r];
+  facetsOfRay.resize(static_cast<std::size_t>(start[rayCount]));
+  {
+    VectInt next(start.begin(), start.end() - 1);
+    for (int32_t i = 0; i < facetCount; ++i)
+      for (int32_t r : facets03[i].incList) facetsOfRay[next[r]++] = i;
+  }
+  auto degree = [&](int32_t r) { return start[r + 1] - start[r]; };
+
+  // For facet i, its later partners sharing a ray with it. Two that share two
+  // rays share one besides i's ray of most facets, so that ray (on nearly
+  // every facet in some cones) need not be followed.
+  VectInt position(static_cast<std::size_t>(rayCount), 0), partners;
+  std::fill(mark.begin(), mark.end(), -1);
+  VectInt partnerMark(static_cast<std::size_t>(facetCount), -1);
+  for (int32_t i = 0; i < facetCount; ++i) {
+    const VectInt& raysOfI = facets03[i].incList;
+    std::size_t busiest = 0;
+    for (std::size_t k = 0; k < raysOfI.size(); ++k) {
+      mark[raysOfI[k]] = i;
+      position[raysOfI[k]] = static_cast<int32_t>(k);
+      if (degree(raysOfI[k]) > degree(raysOfI[busiest])) busiest = k;
+    }
+    partners.clear();
+    for (std::size_t k = 0; k < raysOfI.size(); ++k) {
+      if (k == busiest) continue;
+      const int32_t r = raysOfI[k];
+      for (int32_t at = start[r]; at < start[r + 1]; ++at) {
+        const int32_t j = facetsOfRay[at];
+        if (j <= i || partnerMark[j] == i) continue;
+        partnerMark[j] = i;
+        partners.push_back(j);
+      }
+    }
+    std::sort(partners.begin(), partners.end());
+    for (int32_t j : partners) {
+      // The common rays, walking the shorter of the two lists; at most three
+      // are needed, and the edge takes them in the order of i's list.
+      const VectInt& raysOfJ = facets03[j].incList;
+      const bool walkJ = raysOfJ.size() < raysOfI.size();
+      int32_t common = 0;
+      Pair edge;
+      for (int32_t r : walkJ ? raysOfJ : raysOfI) {
+        if (walkJ ? mark[r] != i : !InBigSet(r, facets03[j].incSet)) continue;
+        if (++common > 2) break;
+        (common == 1 ? edge.first : edge.second) = r;
+      }
+      if (common != 2) continue;
+      if (position[edge.first] > position[edge.second]) std::swap(edge.first, edge.second);
+      found(i, j, edge);
+    }
+  }
   return true;
 }
 

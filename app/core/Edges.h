@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "AppTypes.h"
@@ -23,6 +24,18 @@ struct SegsInFacet {
 // only when there are fewer than two facets; then the edges are emptied.
 // With skeletonHigh < 3 nothing is changed (true).
 bool GatherEdgesAndOrderRaysInFacets(Element03Array& facets03, int32_t skeletonHigh, EdgeData& edges);
+
+// The edges of the facets: every pair of facets i < j that share exactly two
+// rays, in the order of the pairs (i, j), each as those two rays in the order
+// of facet i's incList (the rays of facet j are those of its incSet).
+using EdgeFound = std::function<void(int32_t i, int32_t j, Pair rays)>;
+// By looking at every pair of facets: quadratic in their number.
+void ScanEdgesPairwise(const Element03Array& facets03, const EdgeFound& found);
+// The same edges in the same order, through the facets of each ray: only
+// pairs that share a ray are looked at. Needs every facet's incSet to hold
+// just the rays of its incList, each listed once, as a computation leaves
+// them; false, with nothing found, when they do not.
+bool ScanEdgesThroughRays(const Element03Array& facets03, const EdgeFound& found);
 
 // Chains the facet's segments into a cycle of its rays and writes it into the
 // facet's incList. A facet with fewer than three rays or fewer segments than
