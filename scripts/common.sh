@@ -6,7 +6,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgmp-dev qt6-base-dev fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev libcdd-dev)
-BENCH_PACKAGES=(libbenchmark-dev libnormaliz-dev libcdd-dev)
+BENCH_PACKAGES=(libbenchmark-dev libnormaliz-dev libcdd-dev normaliz lrslib time)
 
 # need_packages pkg...: installs with apt-get those that are not installed yet.
 need_packages() {
