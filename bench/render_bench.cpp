@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr Color32 kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+constexpr Color32 kBlack = TRenderSurface::kBlack, kWhite = TRenderSurface::kWhite;
 
 // The polytope computed, its picture data made and drawn once, as after Compute.
 struct Picture {

@@ -12,7 +12,6 @@
 namespace {
 // The edges graph is drawn for small results only.
 constexpr int32_t kGraphLimitHigh = 50;
-constexpr Color32 kOpaqueBlack = 0xFF000000;
 }  // namespace
 
 MainModel::MainModel(MainView& view, Engines& engines) : view_(view), engines_(engines) {
@@ -227,7 +226,7 @@ bool MainModel::DrawPolytope() {
     return true;
   }
   std::string error;
-  renderSurface.SetDataAndRender(error, &pictureCopy, kOpaqueBlack, picture.facetRList, picture.triangleList,
+  renderSurface.SetDataAndRender(error, &pictureCopy, TRenderSurface::kBlack, picture.facetRList, picture.triangleList,
                                  picture.vertList, boxRect, renderSurface.drawCube);
   if (!error.empty()) {
     renderSurface.Forget();
@@ -242,7 +241,7 @@ bool MainModel::DrawPolytope() {
 void MainModel::SetPictureSize(int32_t width, int32_t height) {
   boxRect = {0, 0, width, height};
   pictureCopy = QImage(width, height, QImage::Format_ARGB32);
-  pictureCopy.fill(kOpaqueBlack);
+  pictureCopy.fill(TRenderSurface::kBlack);
 }
 
 void MainModel::SetDrawCube(bool on) {

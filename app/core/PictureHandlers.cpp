@@ -6,10 +6,6 @@
 
 #include "MainModel.h"
 
-namespace {
-constexpr Color32 kOpaqueBlack = 0xFF000000;
-}  // namespace
-
 bool MainModel::PictureChangeable() const {
   return polytopeDrawn && !computing && skeletonHigh == 3 && rankHigh == 3 && result03.facets && result03.rays;
 }
@@ -145,7 +141,7 @@ void MainModel::MouseMoveInBox(ShiftState shift, int32_t x, int32_t y) {
   mousePos = {x, y};
   QImage* box = view_.PictureBuffer();
   if (!shift.right || !box) return;
-  box->fill(kOpaqueBlack);
+  box->fill(TRenderSurface::kBlack);
   renderSurface.target = box;
   std::string error;  // a step that fails leaves what it drew
   renderSurface.MouseDrag(error, prevMousePos, mousePos, shift);

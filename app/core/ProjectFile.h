@@ -95,8 +95,7 @@ bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std:
 // file, the old file is rewritten in place once the room for the new text
 // is reserved. False with an error text.
 bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines, std::string& error);
-// The same for any bytes (the exported picture and graph among them): nothing
-// half-written is ever left under path.
+// The same for any bytes (the exported picture and graph among them).
 bool SaveFileData(const std::string& path, std::string_view data, std::string& error);
 
 // The name a save really writes: chosenPath with extension appended unless

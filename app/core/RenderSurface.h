@@ -87,6 +87,7 @@ class TRenderSurface {
  public:
   static constexpr double kEmptyDepth = 1.6e21;  // depth of a cell nothing was drawn in
   static constexpr Color32 kWhite = 0xFFFFFFFF;
+  static constexpr Color32 kBlack = 0xFF000000;  // the screen's background
   static constexpr Color32 kCubeColor = 0x44888888;
 
   TRenderSurface() = default;

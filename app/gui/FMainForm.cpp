@@ -103,14 +103,15 @@ void PictureBox::ResizeBuffer(int side) {
 
 void PictureBox::ClearBuffer() {
   buffer_.fill(QColor(0, 0, 0, 255));
-  notice_.clear();
-  texts_.clear();
-  mark_ = {};
-  update();
+  ShowBufferAlone();
 }
 
 void PictureBox::SetPicture(const QImage& picture) {
   buffer_ = picture;
+  ShowBufferAlone();
+}
+
+void PictureBox::ShowBufferAlone() {
   notice_.clear();
   texts_.clear();
   mark_ = {};

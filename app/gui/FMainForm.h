@@ -70,6 +70,9 @@ class PictureBox : public MouseArea {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // The buffer shows with no notice, text or mark over it.
+  void ShowBufferAlone();
+
   QImage buffer_;
   QString notice_;
   std::vector<Text> texts_;
