@@ -1,0 +1,87 @@
+// What the engine's source files share and nobody else needs: the member
+// definitions' template heads and the machine-integer helpers. The engine is
+// split over ConeEngine.cpp (the steps of one constraint, compaction and the
+// post-processing), ConeEvaluation.cpp (a form's value on a ray, in 128-bit
+// integers when it fits) and ConeSearch.cpp (the search for the rays a
+// constraint cuts); each instantiates the three engines.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+#include "ConeEngine.h"
+
+#define ENGINE_TEMPLATE template <std::size_t N, EdgeFacetUpdate kEdgeUpdate>
+#define ENGINE ConeEngine<N, kEdgeUpdate>
+
+namespace cone_engine_detail {
+
+inline bool Contains(const VectInt& list, int32_t x) { return std::find(list.begin(), list.end(), x) != list.end(); }
+
+template <std::size_t N>
+inline void SetIdentity(BigMatrix<N>& m) {
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = 0; j < N; ++j) m[i][j] = (i == j) ? 1 : 0;
+}
+
+// Lists grow geometrically so that a long computation reallocates rarely, and
+// never again in a later computation of similar size.
+inline std::size_t GrownCapacity(std::size_t current, int32_t needed, int32_t step) {
+  return std::max(static_cast<std::size_t>(needed) + static_cast<std::size_t>(step), current * 2);
+}
+
+// Below this many appended elements a compaction is not worth its pass.
+constexpr int32_t kMinCompactionBatch = 500;
+
+__extension__ typedef __int128 Int128;
+
+// Products of two numbers below 2^a and 2^b, summed over at most four
+// coordinates, stay below 2^(a + b + 2): they fit in 128 bits up to this.
+constexpr int kMaxProductBits = 125;
+
+__extension__ typedef unsigned __int128 UInt128;
+
+inline int BitLength128(UInt128 a) {
+  const uint64_t high = static_cast<uint64_t>(a >> 64), low = static_cast<uint64_t>(a);
+  return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+}
+
+inline UInt128 Gcd128(UInt128 a, UInt128 b) {
+  while (b != 0) {
+    if ((a >> 64) == 0 && (b >> 64) == 0) return std::gcd(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
+    a %= b;
+    std::swap(a, b);
+  }
+  return a;
+}
+
+// z as a 128-bit integer, with |z| < 2^bits; false when |z| needs more than 127 bits.
+inline bool FitsInt128(const mpz_class& z, Int128& value, int& bits) {
+  const std::size_t limbs = mpz_size(z.get_mpz_t());
+  if (limbs > 2 || GMP_NUMB_BITS != 64) return false;
+  UInt128 a = 0;
+  for (std::size_t i = limbs; i-- > 0;) a = (a << 64) | mpz_getlimbn(z.get_mpz_t(), static_cast<mp_size_t>(i));
+  bits = BitLength128(a);
+  if (bits > 127) return false;
+  value = sgn(z) < 0 ? -static_cast<Int128>(a) : static_cast<Int128>(a);
+  return true;
+}
+
+inline void SetFromInt128(mpz_ptr z, Int128 v) {
+  if (v >= INT64_MIN && v <= INT64_MAX) {
+    mpz_set_si(z, static_cast<long>(v));
+    return;
+  }
+  const unsigned __int128 a = v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  mpz_set_ui(z, static_cast<unsigned long>(a >> 64));
+  mpz_mul_2exp(z, z, 64);
+  mpz_add_ui(z, z, static_cast<unsigned long>(a));
+  if (v < 0) mpz_neg(z, z);
+}
+
+}  // namespace cone_engine_detail

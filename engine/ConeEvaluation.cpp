@@ -1,0 +1,100 @@
+#include "ConeEngineInternal.h"
+
+using namespace cone_engine_detail;
+
+// ---------------------------------------------------------------------------
+// Machine-integer evaluation
+
+ENGINE_TEMPLATE
+bool ENGINE::SmallCoordinates(const Vect& v, std::array<int64_t, N>& small, int& bits) {
+  uint64_t all = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    mpz_srcptr z = v[k].get_mpz_t();
+    const std::size_t limbs = mpz_size(z);
+    if (limbs > 1) return false;
+    const uint64_t a = limbs ? mpz_getlimbn(z, 0) : 0;
+    if (a > static_cast<uint64_t>(INT64_MAX)) return false;
+    small[k] = mpz_sgn(z) < 0 ? -static_cast<int64_t>(a) : static_cast<int64_t>(a);
+    all |= a;
+  }
+  bits = 64 - std::countl_zero(all);
+  return true;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::PrepareShortcut(const Vect& c, FormShortcut& out) {
+  if (!SmallCoordinates(c, out.small, out.bits)) out.bits = -1;
+  // The direction only steers the search: doubles of the coordinates, all
+  // scaled by the power of 2 of the largest, so that none overflows.
+  std::array<long, N> exponent{};
+  std::array<double, N> mantissa{};
+  long top = LONG_MIN;
+  for (std::size_t k = 0; k < N; ++k) {
+    mantissa[k] = mpz_get_d_2exp(&exponent[k], c[k].get_mpz_t());
+    if (mantissa[k] != 0) top = std::max(top, exponent[k]);
+  }
+  for (std::size_t k = 0; k < N; ++k)
+    out.direction[k] = mantissa[k] == 0 ? 0.0 : std::ldexp(mantissa[k], static_cast<int>(exponent[k] - top));
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::SmallValue(const FormShortcut& form, const Vect& ray, Int128& value) {
+  std::array<int64_t, N> r;
+  int bits;
+  if (form.bits < 0 || !SmallCoordinates(ray, r, bits) || form.bits + bits > kMaxProductBits) return false;
+  value = 0;
+  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * r[k];
+  return true;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::ValueOnRay(const Vect& form, const FormShortcut& shortcut, const Vect& ray, mpz_class& value) {
+  Int128 small;
+  if (SmallValue(shortcut, ray, small))
+    SetFromInt128(value.get_mpz_t(), small);
+  else
+    DotProductBI<N>(form, ray, value);
+}
+
+ENGINE_TEMPLATE
+int ENGINE::EvaluateRay(const Vect& c, int32_t r) {
+  ValueOnRay(c, constraintShortcut, rays[r].vect, rayValue[r]);
+  return raySign[r] = sgn(rayValue[r]);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::NextSearchSerial() {
+  if (++searchSerial == 0) {
+    for (RayPlace& place : rayPlaces) place.mark = 0;
+    std::fill(facetHit.begin(), facetHit.end(), 0u);
+    searchSerial = 1;
+  }
+}
+
+ENGINE_TEMPLATE
+typename ENGINE::Reached* ENGINE::ReachedEntry(int32_t r) {
+  const uint64_t mark = rayPlaces[r].mark;
+  if ((mark >> 32) != searchSerial) return nullptr;
+  return &reached[static_cast<uint32_t>(mark)];
+}
+
+ENGINE_TEMPLATE
+const mpz_class& ENGINE::ValueOf(int32_t r, mpz_class& scratch) {
+  const Reached* entry = ReachedEntry(r);
+  if (!entry || !entry->small) return rayValue[r];
+  SetFromInt128(scratch.get_mpz_t(), entry->value);
+  return scratch;
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::SmallValueOf(int32_t r, Int128& value, int& bits) {
+  const Reached* entry = ReachedEntry(r);
+  if (!entry || !entry->small) return FitsInt128(rayValue[r], value, bits);
+  value = entry->value;
+  bits = BitLength128(value < 0 ? -static_cast<UInt128>(value) : static_cast<UInt128>(value));
+  return true;
+}
+
+template class ConeEngine<3, EdgeFacetUpdate::AppendNewRay>;
+template class ConeEngine<3, EdgeFacetUpdate::ReplaceCutRay>;
+template class ConeEngine<4, EdgeFacetUpdate::ReplaceCutRay>;

@@ -1,0 +1,372 @@
+#include "ConeEngineInternal.h"
+
+using namespace cone_engine_detail;
+
+// ---------------------------------------------------------------------------
+// The search for the negative rays
+//
+// The section of the pointed full-dimensional cone by searchForm = 1 is a
+// polytope (a polygon in R^3), and c / searchForm is a linear function on it.
+// A vertex of that polytope with no neighbour of smaller value is a minimum,
+// so a descent along the edges ends at a negative ray exactly when there is
+// one. The rays where c is 0 or less are connected through edges, and every
+// ray where c is 0 has a negative neighbour when c is negative somewhere; so
+// spreading from one negative ray through the facets (R^4) or along the
+// polygon (R^3) evaluates every ray of sign 0 or less, every facet through
+// one, and the positive rays next to them: all that a cut reads. The rays
+// left unevaluated are positive, and raySign holds 1 for them.
+//
+// The descent first finds its way in floating point (any path will do), then
+// ends with exact values: only the exact comparisons decide what the engine does.
+
+ENGINE_TEMPLATE
+void ENGINE::StartSearch() {
+  if (!searchReady) {
+    // The facets are non-negative on the cone and vanish together only at 0;
+    // the cone only shrinks from here on, so their sum stays positive on it.
+    for (auto& x : searchForm) x = 0;
+    for (int32_t f = 0; f <= facets.high; ++f)
+      if (facetStatus[f] >= 0)
+        for (std::size_t k = 0; k < N; ++k) searchForm[k] += facets[f].vect[k];
+    PrepareShortcut(searchForm, searchFormShortcut);
+    long top = LONG_MIN;
+    for (const auto& x : searchForm) {
+      long e;
+      if (mpz_get_d_2exp(&e, x.get_mpz_t()) != 0) top = std::max(top, e);
+    }
+    searchFormScale = top == LONG_MIN ? 0 : static_cast<int>(top);
+    for (int32_t r = 0; r <= rays.high; ++r) ForgetPoint(r);
+    searchReady = true;
+    landmarks.clear();
+    lastMinimum = -1;
+  }
+  if (!signsClean) {
+    for (int32_t r = 0; r <= rays.high; ++r) raySign[r] = raySign[r] < 0 ? -2 : 1;
+    signsClean = true;
+  }
+}
+
+ENGINE_TEMPLATE
+int ENGINE::EvaluateOnce(const Vect& c, int32_t r) {
+  if (ReachedEntry(r)) return raySign[r];
+  rayPlaces[r].mark = (static_cast<uint64_t>(searchSerial) << 32) | reached.size();
+  Reached& entry = reached.emplace_back();
+  entry.ray = r;
+  entry.small = SmallValue(constraintShortcut, rays[r].vect, entry.value);
+  if (entry.small) return raySign[r] = (entry.value > 0) - (entry.value < 0);
+  DotProductBI<N>(c, rays[r].vect, rayValue[r]);
+  return raySign[r] = sgn(rayValue[r]);
+}
+
+ENGINE_TEMPLATE
+const std::array<float, N>* ENGINE::Point(int32_t r) {
+  std::array<float, N>* kept = nullptr;
+  if constexpr (N == 4) {
+    kept = &rayPlaces[r].point;
+    if (!std::isnan((*kept)[0])) return kept;
+  }
+  std::array<float, N>& point = kept ? *kept : pointScratch;
+  mpz_class& w = searchTmp0;
+  ValueOnRay(searchForm, searchFormShortcut, rays[r].vect, w);
+  if (sgn(w) <= 0) {
+    searchBroken = true;  // not positive on the cone after all: no way to trust a descent
+    return nullptr;
+  }
+  // r / w, times 2^searchFormScale so that it neither overflows nor vanishes
+  // in floats whatever the size of the form's coefficients.
+  long we;
+  const double wm = mpz_get_d_2exp(&we, w.get_mpz_t());
+  for (std::size_t k = 0; k < N; ++k) {
+    long e;
+    const double m = mpz_get_d_2exp(&e, rays[r].vect[k].get_mpz_t());
+    point[k] = m == 0 ? 0.0f : static_cast<float>(std::ldexp(m / wm, static_cast<int>(e - we + searchFormScale)));
+  }
+  return &point;
+}
+
+ENGINE_TEMPLATE
+double ENGINE::ApproxValue(int32_t r) {
+  if constexpr (N == 3) {
+    // The ray's coordinates where they are, against both directions.
+    std::array<int64_t, N> x;
+    int bits;
+    if (SmallCoordinates(rays[r].vect, x, bits)) {
+      double value = 0, weight = 0;
+      for (std::size_t k = 0; k < N; ++k) {
+        value += constraintShortcut.direction[k] * static_cast<double>(x[k]);
+        weight += searchFormShortcut.direction[k] * static_cast<double>(x[k]);
+      }
+      return value / weight;
+    }
+  }
+  const std::array<float, N>* p = Point(r);
+  return p ? ApproxValue(*p) : std::numeric_limits<double>::quiet_NaN();
+}
+
+ENGINE_TEMPLATE
+double ENGINE::ApproxValue(const std::array<float, N>& point) const {
+  double value = 0;
+  for (std::size_t k = 0; k < N; ++k) value += constraintShortcut.direction[k] * point[k];
+  return value;
+}
+
+// Whether c(u) / w(u) < c(v) / w(v), for the search form w and rays where c
+// is 0 or more and evaluated. Doubles decide when they clearly can.
+ENGINE_TEMPLATE
+bool ENGINE::ValueRatioLess(int32_t u, int32_t v) {
+  mpz_class &wu = searchTmp0, &wv = searchTmp1;
+  ValueOnRay(searchForm, searchFormShortcut, rays[u].vect, wu);
+  ValueOnRay(searchForm, searchFormShortcut, rays[v].vect, wv);
+  const mpz_class& cu = ValueOf(u, searchTmp2);
+  const mpz_class& cv = ValueOf(v, searchTmp3);
+  const double a = mpz_get_d(cu.get_mpz_t()) * mpz_get_d(wv.get_mpz_t());
+  const double b = mpz_get_d(cv.get_mpz_t()) * mpz_get_d(wu.get_mpz_t());
+  if (std::isfinite(a) && std::isfinite(b) && std::abs(a - b) > 1e-9 * std::max(std::abs(a), std::abs(b)))
+    return a < b;
+  // cu and cv may be the scratch values; the products go where w was.
+  mpz_mul(wv.get_mpz_t(), cu.get_mpz_t(), wv.get_mpz_t());
+  mpz_mul(wu.get_mpz_t(), cv.get_mpz_t(), wu.get_mpz_t());
+  return cmp(wv, wu) < 0;
+}
+
+ENGINE_TEMPLATE
+int32_t ENGINE::CyclePosition(int32_t r) {
+  auto known = [&] {
+    if (static_cast<std::size_t>(r) >= cyclePosition.size()) return false;
+    const int32_t p = cyclePosition[r];
+    return p >= 0 && static_cast<std::size_t>(p) < cycle.size() && cycle[p] == r;
+  };
+  if (!known()) {
+    // The cycle changed since the map was made (every cut rewrites it).
+    cyclePosition.assign(static_cast<std::size_t>(rays.high) + 1, -1);
+    for (std::size_t i = 0; i < cycle.size(); ++i)
+      if (cycle[i] >= 0 && cycle[i] <= rays.high) cyclePosition[cycle[i]] = static_cast<int32_t>(i);
+    if (!known()) return -1;
+  }
+  return cyclePosition[r];
+}
+
+// The rays that share an edge with r: its neighbours in the polygon order of
+// every live facet through it (R^4), or in the cycle (R^3).
+ENGINE_TEMPLATE
+template <class Visit>
+void ENGINE::ForEachEdgeNeighbour(int32_t r, Visit visit) {
+  if constexpr (N == 4) {
+    for (int32_t f : rays[r].incList) {
+      if (facetStatus[f] < 0) continue;
+      const VectInt& list = facets[f].incList;
+      const std::size_t n = list.size();
+      const auto at = std::find(list.begin(), list.end(), r);
+      if (n < 2 || at == list.end()) continue;
+      const std::size_t k = static_cast<std::size_t>(at - list.begin());
+      visit(list[(k + n - 1) % n]);
+      visit(list[(k + 1) % n]);
+    }
+  } else {
+    const int32_t p = CyclePosition(r);
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    if (p < 0 || n < 2) return;
+    visit(cycle[(p + n - 1) % n]);
+    visit(cycle[(p + 1) % n]);
+  }
+}
+
+ENGINE_TEMPLATE
+int32_t ENGINE::DescendApproximately(int32_t start) {
+  if constexpr (N == 3) {
+    // Along the polygon the values fall to the least and rise again: gallop
+    // downhill, then halve the last stride, in logarithmically many looks.
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    const int32_t p = CyclePosition(start);
+    if (p < 0 || n < 3) return start;
+    const double here = ApproxValue(start);
+    const double left = ApproxValue(cycle[(p + n - 1) % n]), right = ApproxValue(cycle[(p + 1) % n]);
+    if (!(left < here) && !(right < here)) return start;
+    const int32_t direction = right < left ? 1 : n - 1;
+    auto value = [&](int32_t t) { return ApproxValue(cycle[(p + static_cast<int64_t>(direction) * t % n) % n]); };
+    // value(below) falls to value(below + 1); value(above + 1) does not fall below value(above).
+    int32_t below = 0, above = 1;
+    for (int32_t stride = 1; above < n - 1 && value(above + 1) < value(above); stride *= 2) {
+      below = above;
+      above = std::min(n - 1, above + stride);
+    }
+    while (above - below > 1) {
+      const int32_t middle = below + (above - below) / 2;
+      if (value(middle + 1) < value(middle))
+        below = middle;
+      else
+        above = middle;
+    }
+    return cycle[(p + static_cast<int64_t>(direction) * above % n) % n];
+  }
+  int32_t best = start;
+  double bestValue = ApproxValue(best);
+  for (int32_t steps = 0; steps <= rays.high; ++steps) {
+    int32_t next = -1;
+    double nextValue = bestValue;
+    ForEachEdgeNeighbour(best, [&](int32_t u) {
+      if (raySign[u] < 0) return;
+      const double x = ApproxValue(u);
+      if (x < nextValue) {
+        nextValue = x;
+        next = u;
+      }
+    });
+    if (next < 0) break;
+    best = next;
+    bestValue = nextValue;
+  }
+  return best;
+}
+
+// From start down to a ray of least value: returns a negative ray, or -1 when
+// the least value is 0 or more (start is then that ray), or -2 when the
+// descent went on longer than there are rays (it never should).
+ENGINE_TEMPLATE
+int32_t ENGINE::DescendExactly(const Vect& c, int32_t& start) {
+  int32_t v = start;
+  for (int32_t steps = 0; steps <= rays.high; ++steps) {
+    if (EvaluateOnce(c, v) < 0) return v;
+    int32_t negative = -1, next = -1;
+    double nextValue = 0;
+    ForEachEdgeNeighbour(v, [&](int32_t u) {
+      if (negative >= 0 || (!ReachedEntry(u) && raySign[u] < 0)) return;
+      if (EvaluateOnce(c, u) < 0) {
+        negative = u;
+        return;
+      }
+      if (!ValueRatioLess(u, v)) return;
+      const double x = ApproxValue(u);
+      if (next < 0 || x < nextValue) {
+        next = u;
+        nextValue = x;
+      }
+    });
+    if (negative >= 0) return negative;
+    if (next < 0) {
+      start = v;
+      return -1;
+    }
+    v = next;
+  }
+  return -2;
+}
+
+// Evaluates every ray of sign 0 or less and its neighbours, starting from a
+// negative ray; hit gets (R^4) the live facets through those rays, in the
+// order reached. False when no ray is positive: the cone collapses.
+ENGINE_TEMPLATE
+bool ENGINE::SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hit) {
+  bool somePositive = false;
+  if constexpr (N == 4) {
+    searchQueue.clear();
+    auto expand = [&](int32_t r) {
+      Reached* entry = ReachedEntry(r);
+      if (entry->expanded) return;
+      entry->expanded = true;
+      for (int32_t f : rays[r].incList) {
+        if (facetStatus[f] < 0 || facetHit[f] == searchSerial) continue;
+        facetHit[f] = searchSerial;
+        hit.push_back(f);
+        searchQueue.push_back(f);
+      }
+    };
+    // Every ray of a reached facet is evaluated: the edges through a ray of
+    // sign 0 or less lie in its facets, and the cut reads these facets whole.
+    expand(negative);
+    for (std::size_t i = 0; i < searchQueue.size(); ++i)
+      for (int32_t r : facets[searchQueue[i]].incList) {
+        if (!ReachedEntry(r) && raySign[r] < 0) continue;
+        if (EvaluateOnce(c, r) > 0)
+          somePositive = true;
+        else
+          expand(r);
+      }
+  } else {
+    // Along the polygon both ways, up to the first positive ray.
+    const int32_t n = static_cast<int32_t>(cycle.size());
+    const int32_t p = CyclePosition(negative);
+    if (p < 0) return false;
+    for (int32_t direction : {1, n - 1})
+      for (int32_t step = 1, at = (p + direction) % n; step < n; ++step, at = (at + direction) % n)
+        if (EvaluateOnce(c, cycle[at]) > 0) {
+          somePositive = true;
+          break;
+        }
+  }
+  return somePositive;
+}
+
+ENGINE_TEMPLATE
+void ENGINE::RefreshLandmarks() {
+  const int32_t count = rays.high + 1;
+  const int32_t wanted = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
+  int32_t live = 0;
+  for (const Landmark& mark : landmarks) live += mark.ray <= rays.high && raySign[mark.ray] >= 0;
+  if (2 * live >= wanted) return;
+  landmarks.clear();
+  const int32_t step = std::max<int32_t>(1, count / wanted);
+  for (int32_t r = 0; r < count; r += step)
+    for (int32_t q = r; q < std::min(count, r + step); ++q)
+      if (raySign[q] >= 0) {
+        if (const std::array<float, N>* point = Point(q)) landmarks.push_back({q, *point});
+        break;
+      }
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::AddConstraintBySearch(const Vect& c) {
+  StartSearch();
+  NextSearchSerial();
+  PrepareShortcut(c, constraintShortcut);
+  reached.clear();
+  hitFacets.clear();
+  auto giveUp = [&] {
+    // Nothing has changed but these signs, which the full evaluation rewrites:
+    // back to the mark of a live ray.
+    for (const Reached& entry : reached) raySign[entry.ray] = 1;
+    return false;
+  };
+
+  // Start from the previous minimum or a landmark, whichever looks lowest.
+  RefreshLandmarks();
+  int32_t start = -1;
+  double startValue = 0;
+  auto consider = [&](int32_t r, double x) {
+    if (start < 0 || x < startValue) {
+      start = r;
+      startValue = x;
+    }
+  };
+  if (lastMinimum >= 0 && lastMinimum <= rays.high && raySign[lastMinimum] >= 0)
+    consider(lastMinimum, ApproxValue(lastMinimum));
+  for (const Landmark& mark : landmarks)
+    if (mark.ray <= rays.high && raySign[mark.ray] >= 0) consider(mark.ray, ApproxValue(mark.point));
+  if (start < 0 || searchBroken) return giveUp();
+
+  int32_t minimum = DescendApproximately(start);
+  const int32_t negative = DescendExactly(c, minimum);
+  if (negative == -2 || searchBroken) return giveUp();
+  if (negative == -1) {
+    // Redundant: c is 0 or more on the whole cone.
+    for (const Reached& entry : reached) raySign[entry.ray] = 1;
+    lastMinimum = minimum;
+    return true;
+  }
+  if (!SpreadFromNegative(c, negative, hitFacets)) return giveUp();  // a collapse: rare, done the full way
+
+  const int32_t raysBefore = rays.high;
+  if constexpr (N == 4)
+    CutPolyhedron(c, &hitFacets);
+  else
+    CutPolygon(c);
+  // Back to the marks between constraints: cut-away rays removed, the others live.
+  for (const Reached& entry : reached) raySign[entry.ray] = raySign[entry.ray] < 0 ? -2 : 1;
+  for (int32_t r = raysBefore + 1; r <= rays.high; ++r) raySign[r] = 1;
+  lastMinimum = rays.high;  // a ray of the new facet: where a similar next constraint cuts
+  return true;
+}
+
+template class ConeEngine<3, EdgeFacetUpdate::AppendNewRay>;
+template class ConeEngine<3, EdgeFacetUpdate::ReplaceCutRay>;
+template class ConeEngine<4, EdgeFacetUpdate::ReplaceCutRay>;
