@@ -1,17 +1,24 @@
 #include "Report.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-namespace {
+#include "TextAppend.h"
 
-std::string Num(int32_t n) { return std::to_string(n); }
+namespace {
 
 // The report of one result. R^3 and R^4 differ only in small points of layout
 // (vectors per line, texts for empty lists, title lines, the edges section),
 // switched on kR4; ReportWriter<3> holds the window's 02 writers
 // (WriteReportHeader02, WriteRaysReportHeader02, WriteReportBody02),
 // ReportWriter<4> the 03 ones.
+//
+// A large result makes megabytes of text: it is written into one string,
+// reserved once from a bound of its length, and every number is appended in
+// place.
 template <std::size_t N>
 class ReportWriter {
  public:
@@ -24,7 +31,9 @@ class ReportWriter {
         facets_(*result.facets),
         rays_(*result.rays),
         quadForm_(quadForm),
-        edges_(edges) {}
+        edges_(edges) {
+    output.text.reserve(TextBound());
+  }
 
   // Hyperplane and Dirichlet input: the linearity subspace is spanned by the
   // free rows of the linearity basis.
@@ -46,14 +55,13 @@ class ReportWriter {
     FacetArraySection();
     FacetListSection();
     RayArraySection();
-    const bool energyForm = inputKind_ == kDirichlet && (kR4 || skeletonHigh_ >= 2);
-    if (energyForm)
+    if (EnergyForm())
       EnergyRayListSection();
     else
       RayListSection();
     FacetIncidenceSection();
     RayIncidenceSection();
-    if (kR4 && rankHigh_ == 3 && skeletonHigh_ == 3) EdgeArraySection();
+    if (EdgesSection()) EdgeArraySection();
   }
 
   ReportOutput output;
@@ -66,95 +74,138 @@ class ReportWriter {
   static constexpr int32_t kNumbersPerLine = 14;
   static constexpr int32_t kEdgesPerLine = 7;
 
-  std::string& text() { return output.text; }
+  bool EnergyForm() const { return inputKind_ == kDirichlet && (kR4 || skeletonHigh_ >= 2); }
+  bool EdgesSection() const { return kR4 && rankHigh_ == 3 && skeletonHigh_ == 3; }
 
-  static std::string Coordinates(const BigVect<N>& v) {
-    std::string s;
-    for (std::size_t i = 0; i < N; ++i) {
-      if (i > 0) s += ", ";
-      s += BigIntToStr(v[i]);
-    }
-    return s;
+  void Put(std::string_view s) { output.text += s; }
+  void Put(int64_t n) { AppendInt(output.text, n); }
+  void Put(const mpz_class& z) { AppendBigInt(output.text, z); }
+  template <typename... Parts>
+  void Write(const Parts&... parts) {
+    (Put(parts), ...);
   }
-  static std::string Brace(const BigVect<N>& v) { return "{" + Coordinates(v) + "}"; }
+  void Coordinates(const BigVect<N>& v) { AppendCoordinates<N>(output.text, v, ", "); }
+  void Brace(const BigVect<N>& v) {
+    Put("{");
+    Coordinates(v);
+    Put("}");
+  }
 
   // "  ", message, CRLF after a CRLF: how R^4 says that a list is empty.
-  void EmptyLine(const char* message) { text() += std::string(kCrLf) + "  " + message + kCrLf; }
+  void EmptyLine(const char* message) { Write(kCrLf, "  ", message, kCrLf); }
+
+  // At least the length of the report. Every term bounds the text of one
+  // item in the sections that write it; the fixed texts (titles, header
+  // lines, messages of empty lists) stay below kFixedText.
+  std::size_t TextBound() const {
+    constexpr std::size_t kFixedText = 4096;
+    std::size_t bound = kFixedText;
+    for (const BigMatrix<N>* basis : {&result_.linearityBasis, &result_.constraintBasis})
+      for (const BigVect<N>& row : *basis) bound += CoordinatesTextBound<N>(row, 2) + 8;
+    bound += ElementsBound(facets_, rays_) + ElementsBound(rays_, facets_);
+    if (EnergyForm() && quadForm_ != nullptr) {
+      // |r.Q.r| < N^2 max|Q| max|r|^2: a digit per factor's digits and two more
+      std::size_t quadDigits = 0;
+      for (const BigVect<N>& row : *quadForm_)
+        for (const mpz_class& z : row) quadDigits = std::max(quadDigits, BigIntTextBound(z));
+      for (int32_t i = 0; i <= rays_.high; ++i) {
+        std::size_t rayDigits = 0;
+        for (const mpz_class& z : rays_[i].vect) rayDigits = std::max(rayDigits, BigIntTextBound(z));
+        bound += quadDigits + 2 * rayDigits + 2 + std::string_view("}.   E  = ").size();
+      }
+    }
+    if (EdgesSection() && edges_ != nullptr)
+      bound += edges_->edgeFacets.size() * (2 * IntTextLength(facets_.high + 1) + 10);
+    return bound;
+  }
+
+  // The extreme owners' vectors in sections 1 and 2 (or 3 and 4) and their
+  // incidences in section 5 (or 6).
+  static std::size_t ElementsBound(const ElementArray<N>& owners, const ElementArray<N>& named) {
+    const std::size_t ownerDigits = IntTextLength(owners.high + 1), namedDigits = IntTextLength(named.high + 1);
+    std::size_t bound = 0;
+    for (int32_t i = 0; i <= owners.high; ++i) {
+      if (!owners[i].isExtreme) continue;
+      const std::size_t coordinates = CoordinatesTextBound<N>(owners[i].vect, 2);
+      const std::size_t numbers = owners[i].incList.size();
+      bound += coordinates + 7                                        // array entry
+               + ownerDigits + coordinates + 8                        // numbered line
+               + ownerDigits + 8 + numbers * (namedDigits + 2)        // numbered incidences
+               + numbers / kNumbersPerLine * (ownerDigits + 8)        // their continuation lines
+               + 4 + numbers * (namedDigits + 2);                     // brace list of incidences
+    }
+    return bound;
+  }
 
   template <typename Listed>
   void WriteHeader(int32_t linearSpan, int32_t linearity, int32_t skeleton, bool linearityPart,
                    const BigMatrix<N>& basis, Listed listed) {
-    std::string& t = text();
-    t += "DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT";
-    t += kCrLf;
-    t += kCrLf;
-    t += "  Dimension of polyhedral cone linear span: " + Num(linearSpan) + "." + kCrLf;
-    t += "  Dimension of linearity subspace: " + Num(linearity) + "." + kCrLf;
-    t += "  Dimension of skeleton linear span: " + Num(skeleton) + kCrLf + kCrLf;
-    if (rankHigh_ == kN - 1 && skeletonHigh_ == kN - 1) {
-      t += "  Thus, the polyhedral cone is pointed and fully dimensional.";
-      t += kCrLf;
-      t += kCrLf;
-    }
+    Write("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT", kCrLf, kCrLf);
+    Write("  Dimension of polyhedral cone linear span: ", linearSpan, ".", kCrLf);
+    Write("  Dimension of linearity subspace: ", linearity, ".", kCrLf);
+    Write("  Dimension of skeleton linear span: ", skeleton, kCrLf, kCrLf);
+    if (rankHigh_ == kN - 1 && skeletonHigh_ == kN - 1)
+      Write("  Thus, the polyhedral cone is pointed and fully dimensional.", kCrLf, kCrLf);
     if (!linearityPart) return;
-    t += kCrLf;
-    t += "  ";
-    t += linearity == 1 ? "The following vector generates the linearity subspace:"
-                        : "The following vectors are a basis of the linearity subspace:";
-    t += kCrLf;
+    Write(kCrLf, "  ",
+          linearity == 1 ? "The following vector generates the linearity subspace:"
+                         : "The following vectors are a basis of the linearity subspace:",
+          kCrLf);
     int32_t ordinal = 0;
     for (std::size_t i = 0; i < N; ++i) {
       if (!listed(i)) continue;
       ++ordinal;
-      t += "    " + Brace(basis[i]);
-      if (ordinal < linearity) t += ", ";
+      Put("    ");
+      Brace(basis[i]);
+      if (ordinal < linearity) Put(", ");
     }
-    t += ".";
-    t += kCrLf;
+    Write(".", kCrLf);
   }
 
   // The extreme vectors of a list as one brace list, K - 1 on the first line
   // (it starts after firstIntro) and K on every later one.
-  void VectorArray(const ElementArray<N>& list, const std::string& firstIntro) {
-    std::string& t = text();
+  void VectorArray(const ElementArray<N>& list, std::string_view firstIntro) {
     bool first = true;
     int32_t onLine = 0;
     for (int32_t i = 0; i <= list.high; ++i) {
       if (!list[i].isExtreme) continue;
       ++onLine;
       if (first) {
-        t += firstIntro;
+        Put(firstIntro);
         first = false;
       } else if (onLine == kVectorsPerLine) {
-        t += ",";
-        t += kCrLf;
-        t += "  {";
+        Write(",", kCrLf, "  {");
         onLine = 0;
       } else {
-        t += ", {";
+        Put(", {");
       }
-      t += Coordinates(list[i].vect) + "}";
+      Coordinates(list[i].vect);
+      Put("}");
     }
-    t += "}";
+    Put("}");
   }
 
   void NumberedVectors(const ElementArray<N>& list) {
-    for (int32_t i = 0; i <= list.high; ++i)
-      if (list[i].isExtreme) text() += "  " + Num(i + 1) + ". " + Brace(list[i].vect) + kCrLf;
+    for (int32_t i = 0; i <= list.high; ++i) {
+      if (!list[i].isExtreme) continue;
+      Write("  ", i + 1, ". ");
+      Brace(list[i].vect);
+      Put(kCrLf);
+    }
   }
 
   void FacetArraySection() {
-    if (kR4) text() += kCrLf;
-    text() += "1. ARRAY OF FACETS:";
+    if (kR4) Put(kCrLf);
+    Put("1. ARRAY OF FACETS:");
     if (facets_.high < 0) {
-      if (kR4) text() += std::string(kCrLf) + "  There are no facets";
+      if (kR4) Write(kCrLf, "  There are no facets");
       return;
     }
-    VectorArray(facets_, std::string(kCrLf) + "  {{");
+    VectorArray(facets_, "\r\n  {{");
   }
 
   void FacetListSection() {
-    text() += std::string(kCrLf) + kCrLf + "2. NUMBERED LIST OF FACETS:" + kCrLf;
+    Write(kCrLf, kCrLf, "2. NUMBERED LIST OF FACETS:", kCrLf);
     if (facets_.high < 0) {
       if (kR4) EmptyLine("There are no facets");
       return;
@@ -163,7 +214,7 @@ class ReportWriter {
   }
 
   void RayArraySection() {
-    text() += std::string(kCrLf) + "3. ARRAY OF RAYS" + kCrLf;
+    Write(kCrLf, "3. ARRAY OF RAYS", kCrLf);
     if (rays_.high < 0) {
       if (kR4) EmptyLine("There are no rays");
       return;
@@ -172,12 +223,12 @@ class ReportWriter {
   }
 
   void RayListSection() {
-    text() += std::string(kCrLf) + kCrLf + "4. NUMBERED LIST OF RAYS" + kCrLf;
+    Write(kCrLf, kCrLf, "4. NUMBERED LIST OF RAYS", kCrLf);
     if (rays_.high < 0) {
       if (kR4)
         EmptyLine("There are no rays");
       else
-        text() += "There are no rays";
+        Put("There are no rays");
       return;
     }
     NumberedVectors(rays_);
@@ -186,8 +237,7 @@ class ReportWriter {
   // The energy of ray r is r.Q.r. Every ray of the array is counted, the lines
   // show the extreme ones as everywhere else in the report.
   void EnergyRayListSection() {
-    std::string& t = text();
-    t += std::string(kCrLf) + kCrLf + "4. NUMBERED LIST OF RAYS AND THEIR ENERGY.";
+    Write(kCrLf, kCrLf, "4. NUMBERED LIST OF RAYS AND THEIR ENERGY.");
     if (rays_.high < 0) {
       EmptyLine("There are no rays");
       return;
@@ -200,73 +250,91 @@ class ReportWriter {
       DotProductBI<N>(rays_[i].vect, qr, energies[i]);
       if (sgn(energies[i]) > 0) ++positive;
     }
-    t += " Number of positive energies: " + Num(positive) + kCrLf;
-    for (int32_t i = 0; i <= rays_.high; ++i)
-      if (rays_[i].isExtreme)
-        t += "  " + Num(i + 1) + ". {" + Coordinates(rays_[i].vect) + "}.   E  = " + BigIntToStr(energies[i]) + kCrLf;
-    output.status =
-        positive > 0 ? Num(positive) + " rays have positive energy" : "All rays have non-positive energy";
+    Write(" Number of positive energies: ", positive, kCrLf);
+    for (int32_t i = 0; i <= rays_.high; ++i) {
+      if (!rays_[i].isExtreme) continue;
+      Write("  ", i + 1, ". {");
+      Coordinates(rays_[i].vect);
+      Write("}.   E  = ", energies[i], kCrLf);
+    }
+    output.status = positive > 0 ? std::to_string(positive) + " rays have positive energy"
+                                 : "All rays have non-positive energy";
   }
 
   // Sections 5 and 6: for every extreme owner (facet or ray) the extreme
   // elements of the other kind that its incList names, numbered and then as
   // one brace list. Long numbered entries continue under their first number.
-  void IncidenceSection(const std::string& titleStart, const char* referTo, const ElementArray<N>& owners,
-                        const ElementArray<N>& named, const char* emptyMessage) {
-    std::string& t = text();
-    t += std::string(kCrLf) + kCrLf + titleStart + (kR4 ? " " : kCrLf) + referTo + kCrLf +
-         "BELOW THIS, THE SAME LIST NON-NUMBERED";
+  void IncidenceSection(const char* titleLine, const char* titleStart, const char* referTo,
+                        const ElementArray<N>& owners, const ElementArray<N>& named, const char* emptyMessage) {
+    Write(kCrLf, kCrLf, titleLine, kCrLf, titleStart, kR4 ? " " : kCrLf, referTo, kCrLf,
+          "BELOW THIS, THE SAME LIST NON-NUMBERED");
     if (owners.high < 0) {
       if (kR4) EmptyLine(emptyMessage);
       return;
     }
+    // Both parts write the same numbers: they are gathered in one pass, since
+    // the incidence lists of a large result lie scattered over the heap.
+    std::vector<char> extreme(static_cast<std::size_t>(named.high + 1));
+    for (int32_t r = 0; r <= named.high; ++r) extreme[r] = named[r].isExtreme;
+    struct Entry {
+      int32_t owner;    // its number
+      std::size_t end;  // of its numbers in `numbers`
+    };
+    std::vector<Entry> entries;
+    std::vector<int32_t> numbers;
     for (int32_t f = 0; f <= owners.high; ++f) {
       if (!owners[f].isExtreme) continue;
-      const std::string start = Num(f + 1) + ". (";
-      t += std::string(kCrLf) + "  " + start;
-      int32_t written = 0;
-      for (int32_t r : owners[f].incList) {
-        if (!named[r].isExtreme) continue;
+      for (int32_t r : owners[f].incList)
+        if (extreme[r]) numbers.push_back(r + 1);
+      entries.push_back({f + 1, numbers.size()});
+    }
+
+    std::size_t begin = 0;
+    for (const Entry& entry : entries) {
+      // the continuation lines start under the first number, after "  N. ("
+      const std::size_t indent = IntTextLength(entry.owner) + 3;
+      Write(kCrLf, "  ", entry.owner, ". (");
+      for (std::size_t k = begin; k < entry.end; ++k) {
+        const std::size_t written = k - begin;
         if (written > 0) {
-          if (written % kNumbersPerLine == 0)
-            t += std::string(",") + kCrLf + "  " + std::string(start.size(), ' ');
-          else
-            t += ", ";
+          if (written % kNumbersPerLine == 0) {
+            Write(",", kCrLf, "  ");
+            output.text.append(indent, ' ');
+          } else {
+            Put(", ");
+          }
         }
-        t += Num(r + 1);
-        ++written;
+        Put(numbers[k]);
       }
-      t += ")";
+      Put(")");
+      begin = entry.end;
     }
-    t += std::string(kCrLf) + kCrLf + "  {";
-    bool firstOwner = true;
-    for (int32_t f = 0; f <= owners.high; ++f) {
-      if (!owners[f].isExtreme) continue;
-      if (!firstOwner) t += ", ";
-      firstOwner = false;
-      t += "{";
-      bool firstNamed = true;
-      for (int32_t r : owners[f].incList) {
-        if (!named[r].isExtreme) continue;
-        if (!firstNamed) t += ", ";
-        firstNamed = false;
-        t += Num(r + 1);
+
+    Write(kCrLf, kCrLf, "  {");
+    begin = 0;
+    for (const Entry& entry : entries) {
+      if (&entry != &entries.front()) Put(", ");
+      Put("{");
+      for (std::size_t k = begin; k < entry.end; ++k) {
+        if (k > begin) Put(", ");
+        Put(numbers[k]);
       }
-      t += "}";
+      Put("}");
+      begin = entry.end;
     }
-    t += "}";
+    Put("}");
   }
 
   void FacetIncidenceSection() {
-    IncidenceSection(std::string("5. IN EACH LINE i, THE RAYS CONTAINED IN THE FACET i, WHERE") + kCrLf +
-                         "INDEX i REFERS TO LIST 2, AND THE INDEXES BETWEEN PARENTHESES",
-                     "REFER TO LIST 4", facets_, rays_, "There are no inequations");
+    IncidenceSection("5. IN EACH LINE i, THE RAYS CONTAINED IN THE FACET i, WHERE",
+                     "INDEX i REFERS TO LIST 2, AND THE INDEXES BETWEEN PARENTHESES", "REFER TO LIST 4", facets_,
+                     rays_, "There are no inequations");
   }
 
   void RayIncidenceSection() {
-    IncidenceSection(std::string("6. IN EACH LINE i, THE FACETS CONTAINING THE RAY i, WHERE INDEX i") + kCrLf +
-                         "REFERS TO LIST 4, AND THE INDEXES BETWEEN PARENTHESES",
-                     "REFER TO LIST 2", rays_, facets_, "There are no rays");
+    IncidenceSection("6. IN EACH LINE i, THE FACETS CONTAINING THE RAY i, WHERE INDEX i",
+                     "REFERS TO LIST 4, AND THE INDEXES BETWEEN PARENTHESES", "REFER TO LIST 2", rays_, facets_,
+                     "There are no rays");
   }
 
   void EdgeArraySection() {
@@ -277,23 +345,22 @@ class ReportWriter {
     static const PairArray kNoEdges;
     const PairArray& edgeFacets = edges_ ? edges_->edgeFacets : kNoEdges;
     const auto count = static_cast<int32_t>(edgeFacets.size());
-    std::string& t = text();
-    t += std::string(kCrLf) + kCrLf + "7. ARRAY OF EDGES  (number of edges: " + Num(count) + "), WHERE EACH EDGE" +
-         kCrLf + "IS DESCRIBED BY THE TWO INCIDENT FACETS, AS NUMBERED IN LIST 2 " + kCrLf + "  ";
+    Write(kCrLf, kCrLf, "7. ARRAY OF EDGES  (number of edges: ", count, "), WHERE EACH EDGE", kCrLf,
+          "IS DESCRIBED BY THE TWO INCIDENT FACETS, AS NUMBERED IN LIST 2 ", kCrLf, "  ");
     if (count == 0) return;
-    t += "{";
+    Put("{");
     int32_t onLine = 0;
     for (int32_t e = 0; e < count; ++e) {
       ++onLine;
-      t += "{" + Num(edgeFacets[e].first + 1) + ", " + Num(edgeFacets[e].second + 1) + "}";
+      Write("{", edgeFacets[e].first + 1, ", ", edgeFacets[e].second + 1, "}");
       if (e == count - 1) break;
-      t += ", ";
+      Put(", ");
       if (onLine == kEdgesPerLine) {
-        t += std::string(kCrLf) + "  ";
+        Write(kCrLf, "  ");
         onLine = 0;
       }
     }
-    t += "}";
+    Put("}");
   }
 
   const int32_t inputKind_;
