@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GuiQueue.h"
@@ -25,7 +26,7 @@ class RecordingView : public MainView {
     gui_.PumpAll();
     if (onEvents) onEvents();
   }
-  void SetDataText(const std::string& text) override { dataText = text; }
+  void SetDataText(std::string text) override { dataText = std::move(text); }
   void ShowDataWindow() override { ++dataWindowShown; }
   void AdjustWindow() override { ++adjusted; }
   void SetCaption(const std::string& text) override { caption = text; }

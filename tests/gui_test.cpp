@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "Application.h"
 #include "ExactBuilders.h"
 #include "FYesNotCancel.h"
+#include "Report.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -771,6 +774,64 @@ TEST_F(Gui, DataTextFollowsTheWindowSize) {
     QCoreApplication::processEvents();
     EXPECT_EQ(data.size(), c.shown);
     EXPECT_EQ(data.Data1->geometry(), QRect(QPoint(0, 0), c.shown + QSize(0, 1)));
+  }
+}
+
+// The memo shows the report whole, with LF breaks, and its vertical scroll
+// bar only when the text needs it, whatever the report before.
+TEST_F(Gui, DataWindowShowsTheWholeReport) {
+  TData& data = program->data;
+  data.show();
+  std::string longReport;
+  for (int i = 1; i <= 3000; ++i) longReport += "  " + std::to_string(i) + ". {1, -2, 30000000000000000000, 0}\r\n";
+  struct Case {
+    std::string report;
+    bool scrollBar;
+  };
+  const Case cases[] = {{longReport, true}, {MainModel::kFailedReport, false}, {longReport + "end", true},
+                        {longReport, true}, {"", false}};
+  for (const Case& c : cases) {
+    data.SetReport(c.report);
+    QCoreApplication::processEvents();
+    QString expected = QString::fromStdString(c.report);
+    expected.replace("\r\n", "\n");
+    EXPECT_EQ(Report(), expected);
+    EXPECT_EQ(data.Data1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(data.Data1->verticalScrollBar()->isVisible(), c.scrollBar) << c.report.size();
+  }
+}
+
+// A computed report reaches the memo as the model wrote it.
+TEST_F(Gui, DataWindowHoldsTheModelsReport) {
+  Type(form().ConstraintsEditor1, "{1,1,0,0}\n{1,-1,0,0}\n{1,0,1,0}\n{1,0,-1,0}\n{1,0,0,1}\n{1,0,0,-1}");
+  ComputeAndWait();
+  const MainModel& m = model();
+  QString expected = QString::fromStdString(
+      WriteReport<4>(m.inputKind, m.rankHigh, m.skeletonHigh, m.result03, nullptr, &m.edges).text);
+  expected.replace("\r\n", "\n");
+  EXPECT_TRUE(expected.contains("7. ARRAY OF EDGES  (number of edges: 12)"));
+  EXPECT_EQ(Report(), expected);
+}
+
+// The model's texts as the text widgets take them: CR LF becomes LF, any
+// other CR stays, and bytes beyond ASCII are read as UTF-8.
+TEST(ShownText, AsDecodedAndJoined) {
+  struct Case {
+    std::string text;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"{1, 2}\r\n{3, 4}", "{1, 2}\n{3, 4}"},
+      {"a\nb\r\n", "a\nb\n"},
+      {"a\rb\r", "a\rb\r"},
+      {"a\r\r\nb", "a\r\nb"},
+      {"\r\n\r\n", "\n\n"},
+      {"{1, 0}\r\n// caf\xc3\xa9\r\n", QString::fromUtf8("{1, 0}\n// caf\xc3\xa9\n")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownText(c.text), c.shown) << c.text;
+    EXPECT_EQ(ShownText(c.text).size(), c.shown.size()) << c.text;
   }
 }
 

@@ -334,7 +334,7 @@ void MainModel::FillReport() {
     out = WriteReport<4>(inputKind, rankHigh, skeletonHigh, result03,
                          inputKind == kDirichlet ? &dirichlet03.quadForm : nullptr, pointedFull ? &edges : nullptr);
   }
-  view_.SetDataText(out.text);
+  view_.SetDataText(std::move(out.text));
   if (!out.status.empty()) view_.Inform(out.status, false);
 }
 

@@ -55,8 +55,9 @@ class MainView {
   virtual void UpdateMeter(double value) = 0;
   // Lets the windows handle their pending events (a Stop click among them).
   virtual void ProcessPendingEvents() = 0;
-  // The Data window's text (CR LF line breaks), and bringing it to the front.
-  virtual void SetDataText(const std::string& text) = 0;
+  // The Data window's text (CR LF line breaks; the view may keep the string),
+  // and bringing it to the front.
+  virtual void SetDataText(std::string text) = 0;
   virtual void ShowDataWindow() = 0;
   // Input kind or dimension changed: editors, labels and check marks follow.
   virtual void AdjustWindow() = 0;

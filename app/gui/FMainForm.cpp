@@ -16,16 +16,11 @@
 #include "FPolyGraph.h"
 #include "Fdata.h"
 #include "Fonts.h"
+#include "ShownText.h"
 
 namespace {
 
 const QColor kNavy(0, 0, 0x80);
-
-QString Shown(const std::string& text) {
-  QString s = QString::fromStdString(text);
-  s.replace("\r\n", "\n");
-  return s;
-}
 
 void Place(QWidget* w, const LayoutRect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
 
@@ -451,9 +446,9 @@ QPlainTextEdit* TMainForm::EditorWidget(Editor editor) const {
 void TMainForm::EditorTextChanged(Editor editor) {
   showingModelText_ = true;
   if (editor == Editor::WordLength)
-    wrdLenEdit->setText(Shown(model_->texts.wrdLen));
+    wrdLenEdit->setText(ShownText(model_->texts.wrdLen));
   else
-    EditorWidget(editor)->setPlainText(Shown(model_->texts[editor]));
+    EditorWidget(editor)->setPlainText(ShownText(model_->texts[editor]));
   showingModelText_ = false;
   if (editor == Editor::Constraints) ConstraintsEditor1->setReadOnly(false);
 }
@@ -477,7 +472,7 @@ void TMainForm::UpdateMeter(double value) {
 
 void TMainForm::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void TMainForm::SetDataText(const std::string& text) { data_.SetReport(text); }
+void TMainForm::SetDataText(std::string text) { data_.SetReport(std::move(text)); }
 
 void TMainForm::ShowDataWindow() {
   data_.setVisible(true);

@@ -127,7 +127,7 @@ class TMainForm : public QMainWindow, public MainView {
   void ComputeButtonChanged() override;
   void UpdateMeter(double value) override;
   void ProcessPendingEvents() override;
-  void SetDataText(const std::string& text) override;
+  void SetDataText(std::string text) override;
   void ShowDataWindow() override;
   void AdjustWindow() override;
   void SetCaption(const std::string& caption) override;

@@ -1,6 +1,7 @@
 #include "Fdata.h"
 
 #include "Fonts.h"
+#include "ShownText.h"
 
 TData::TData() : QWidget(nullptr, Qt::Window) {
   setWindowTitle("Data");
@@ -16,10 +17,16 @@ TData::TData() : QWidget(nullptr, Qt::Window) {
   Data1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void TData::SetReport(const std::string& text) {
-  QString shown = QString::fromStdString(text);
-  shown.replace("\r\n", "\n");
+void TData::SetReport(std::string text) {
+  const QString shown = ShownText(text);
+  text = std::string();  // the report's bytes are no longer needed while the memo takes its copy
+  // A report longer than the window brings the vertical scroll bar, whose
+  // narrowing of the viewport lays out every line of the memo's document
+  // again: the bar is put up while the old text is still there, and after
+  // the new text it shows as the text needs, as before.
+  Data1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Data1->setPlainText(shown);
+  Data1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Data1->repaint();
 }
 

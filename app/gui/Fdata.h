@@ -4,13 +4,14 @@
 
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <string>
 
 class TData : public QWidget {
   Q_OBJECT
  public:
   TData();
   // The report (CR LF line breaks) replaces the whole text.
-  void SetReport(const std::string& text);
+  void SetReport(std::string text);
   QPlainTextEdit* Data1;
 
  protected:

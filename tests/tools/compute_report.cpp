@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "GuiQueue.h"
 #include "MainModel.h"
@@ -23,7 +24,7 @@ class HeadlessView : public MainView {
   void ComputeButtonChanged() override {}
   void UpdateMeter(double) override {}
   void ProcessPendingEvents() override { gui_.PumpAll(); }
-  void SetDataText(const std::string& text) override { dataText = text; }
+  void SetDataText(std::string text) override { dataText = std::move(text); }
   void ShowDataWindow() override {}
   void AdjustWindow() override {}
   void SetCaption(const std::string&) override {}
