@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <queue>
@@ -811,6 +812,37 @@ TEST_F(Gui, DataWindowHoldsTheModelsReport) {
   expected.replace("\r\n", "\n");
   EXPECT_TRUE(expected.contains("7. ARRAY OF EDGES  (number of edges: 12)"));
   EXPECT_EQ(Report(), expected);
+}
+
+// The rewritten editor shows the model's text whole, with its vertical
+// scroll bar only when the text needs it.
+TEST_F(Gui, EditorShowsTheWholeRewrite) {
+  form().show();
+  std::string sphere;  // 1-forms tangent to a sphere, well spread
+  for (int i = 0; i < 120; ++i) {
+    const double z = 1.0 - (2.0 * i + 1.0) / 120, r = std::sqrt(1.0 - z * z), phi = 2.39996323 * i;
+    sphere += "{1000, " + std::to_string(std::lround(1000 * r * std::cos(phi))) + ", " +
+              std::to_string(std::lround(1000 * r * std::sin(phi))) + ", " + std::to_string(std::lround(1000 * z)) +
+              "}\n";
+  }
+  struct Case {
+    QString input;
+    bool scrollBar;
+  };
+  const Case cases[] = {{QString::fromStdString(sphere), true},
+                        {"{1,1,0,0}\n{1,-1,0,0}\n{1,0,1,0}\n{1,0,-1,0}\n{1,0,0,1}\n{1,0,0,-1}", false},
+                        {QString::fromStdString(sphere), true}};
+  for (const Case& c : cases) {
+    Type(form().ConstraintsEditor1, c.input);
+    ComputeAndWait();
+    QCoreApplication::processEvents();
+    QString expected = QString::fromStdString(model().texts.constraints);
+    expected.replace("\r\n", "\n");
+    EXPECT_TRUE(expected.startsWith("{{1000, ") || !c.scrollBar) << expected.toStdString();
+    EXPECT_EQ(form().ConstraintsEditor1->toPlainText(), expected);
+    EXPECT_EQ(form().ConstraintsEditor1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(form().ConstraintsEditor1->verticalScrollBar()->isVisible(), c.scrollBar);
+  }
 }
 
 // The model's texts as the text widgets take them: CR LF becomes LF, any

@@ -448,7 +448,7 @@ void TMainForm::EditorTextChanged(Editor editor) {
   if (editor == Editor::WordLength)
     wrdLenEdit->setText(ShownText(model_->texts.wrdLen));
   else
-    EditorWidget(editor)->setPlainText(ShownText(model_->texts[editor]));
+    SetLongPlainText(EditorWidget(editor), ShownText(model_->texts[editor]));
   showingModelText_ = false;
   if (editor == Editor::Constraints) ConstraintsEditor1->setReadOnly(false);
 }

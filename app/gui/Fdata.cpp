@@ -20,13 +20,7 @@ TData::TData() : QWidget(nullptr, Qt::Window) {
 void TData::SetReport(std::string text) {
   const QString shown = ShownText(text);
   text = std::string();  // the report's bytes are no longer needed while the memo takes its copy
-  // A report longer than the window brings the vertical scroll bar, whose
-  // narrowing of the viewport lays out every line of the memo's document
-  // again: the bar is put up while the old text is still there, and after
-  // the new text it shows as the text needs, as before.
-  Data1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Data1->setPlainText(shown);
-  Data1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  SetLongPlainText(Data1, shown);
   Data1->repaint();
 }
 

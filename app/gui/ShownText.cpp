@@ -21,3 +21,14 @@ QString ShownText(std::string_view text) {
   shown.truncate(out - start);
   return shown;
 }
+
+void SetLongPlainText(QPlainTextEdit* memo, const QString& text) {
+  // The bar's arrival narrows the viewport, and a narrower viewport lays out
+  // every line of the document again (for a report, hundreds of thousands).
+  // So the bar is put up while the old text is still there, and after the
+  // new text it shows as the text needs, as before.
+  if (memo->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) return memo->setPlainText(text);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setPlainText(text);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
