@@ -256,7 +256,11 @@ class MainModel : public EngineHost {
   void OnDirichletDone(const std::string& errorText);
   template <std::size_t N, class Source>
   void CopyResult(Source& engine, bool swap, ConeResult<N>& result);
+  // Shows the result, then the window is idle again.
   void DoAfterComputing();
+  // Between two steps of showing a result: the windows answer, and a Stop
+  // ends the computation there.
+  void AnswerBetweenSteps();
   // The picture of a drawable R^4 result; false when the cut form misses a ray.
   bool DrawPolytope();
   void FillReport();
