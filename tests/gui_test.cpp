@@ -982,8 +982,8 @@ TEST_F(Gui, ClicksOnStopNeverStartAComputation) {
     if (c.releaseLater) PostClick(form().LoadData, false, true);
     RunEvents(100);
     EXPECT_FALSE(model().computing);
-    EXPECT_EQ(Report(), report);
-    EXPECT_EQ(form().ConstraintsEditor1->toPlainText(), other);
+    EXPECT_EQ(Report().toStdString(), report.toStdString());
+    EXPECT_EQ(form().ConstraintsEditor1->toPlainText().toStdString(), other.toStdString());
   }
 }
 
