@@ -228,6 +228,9 @@ void MainModel::DoAfterComputing() {
 }
 
 void MainModel::AnswerBetweenSteps() {
+  // an idle window answers by itself; handlers run now could start a
+  // computation in the middle of whatever called this
+  if (!computing) return;
   view_.ProcessPendingEvents();
   if (!stopPressed) return;
   // Stopped: nothing of this result stays on the screen or acts as a picture.
