@@ -918,17 +918,22 @@ TEST_F(Gui, CursorsAndButtonsChangeOnlyADrawnPicture) {
   }
 }
 
-// A click on the Compute button goes to the window's queue like any other
-// event: it is handled at the computation's next event point, or after it.
-void PostClick(QPushButton* button, bool press, bool release) {
+// The mouse on a button: handled now, or queued like any event that comes
+// while the window is busy (then handled at the next event point, or after).
+void Click(QPushButton* button, bool press, bool release, bool queued) {
   const QPointF at(button->width() / 2.0, button->height() / 2.0);
   const QPointF global(button->mapToGlobal(at));
-  if (press)
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-  if (release)
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
+  auto deliver = [&](QEvent::Type type, Qt::MouseButtons held) {
+    auto* event = new QMouseEvent(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    if (queued) {
+      QCoreApplication::postEvent(button, event);
+      return;
+    }
+    QApplication::sendEvent(button, event);
+    delete event;
+  };
+  if (press) deliver(QEvent::MouseButtonPress, Qt::LeftButton);
+  if (release) deliver(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 // While the button says "Stop" a click on it only asks to stop, wherever the
@@ -954,7 +959,8 @@ TEST_F(Gui, ClicksOnStopNeverStartAComputation) {
     auto click = [&] {
       if (clicked || !model().computing) return;
       clicked = true;
-      PostClick(form().LoadData, true, !c.releaseLater);
+      // at the loop's event point the click is handled there and then
+      Click(form().LoadData, true, !c.releaseLater, c.when != When::Loop);
     };
     QMetaObject::Connection hook;
     if (c.when == When::Loop) QTimer::singleShot(0, &form(), click);  // the loop's first event point
@@ -979,7 +985,7 @@ TEST_F(Gui, ClicksOnStopNeverStartAComputation) {
     const QString report = Report();
     const QString other = "{1,0,0,0} {0,1,0,0} {0,0,1,0} {0,0,0,1} {1,1,1,1}";
     Type(form().ConstraintsEditor1, other);
-    if (c.releaseLater) PostClick(form().LoadData, false, true);
+    if (c.releaseLater) Click(form().LoadData, false, true, true);
     RunEvents(100);
     EXPECT_FALSE(model().computing);
     EXPECT_EQ(Report().toStdString(), report.toStdString());
