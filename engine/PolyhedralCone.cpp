@@ -27,18 +27,28 @@ void PolyhedralCone<N>::Compute(std::string& errorText, int32_t high, const Vect
       // a constraint equal to its predecessor in the processing order adds nothing
       if (i == 0 || DiffersFromPrevious(i, i - 1)) this->AddConstraint(constraints[order[i]]);
     }
+    // Stop is honoured between the steps after the loop as between constraints.
+    const auto betweenSteps = [this] {
+      host_->ProcessPendingEventsBetweenSteps();
+      if (host_->StopPressed()) throw EngineError("Terminated by user");
+    };
     this->Compact();
     this->ReleaseSearchMemory();
+    betweenSteps();
     if constexpr (N == 3) {
       if (this->rankHigh < 2 || this->skeletonHigh < 2) this->ComputeBases();
     } else {
       this->BuildIncidenceSets();
+      betweenSteps();
       if (this->rankHigh == 3 && this->skeletonHigh == 3)
         this->ChooseCutForm(hyperplaneInput);
       else
         this->ComputeBases();
     }
-    if (host_->SortAfter()) this->SortResults();
+    if (host_->SortAfter()) {
+      betweenSteps();
+      this->SortResults();
+    }
   } catch (const std::bad_alloc&) {
     errorText = "Out of memory";
   } catch (const std::exception& e) {

@@ -14,8 +14,8 @@ class PolyhedralCone
   using Vect = typename Engine::Vect;
   using VectArray = std::vector<Vect>;
 
-  // Pending events and the stop test every kEventInterval constraints, the
-  // meter every kMeterInterval.
+  // Pending events and the stop test every kEventInterval constraints and
+  // between the steps after the loop, the meter every kMeterInterval.
   static constexpr int32_t kEventInterval = N == 3 ? 256 : 1024;
   static constexpr int32_t kMeterInterval = N == 3 ? 20 : 1024;
 

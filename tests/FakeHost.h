@@ -16,11 +16,17 @@ class FakeHost : public EngineHost {
   void ProcessPendingEvents() override {
     if (events++ == stopAtEvent) stop = true;
   }
+  void ProcessPendingEventsBetweenSteps() override {
+    if (stepEvents++ == stopAtStep) stop = true;
+  }
 
   bool sortBefore = false;
   bool sortAfter = false;
   std::atomic<bool> stop{false};
   int stopAtEvent = -1;  // Stop is pressed during this event point (0 = the first)
   int events = 0;
+  // The same for the event points between the steps after the loop.
+  int stopAtStep = -1;
+  int stepEvents = 0;
   std::vector<double> meter;
 };

@@ -19,29 +19,48 @@ class RecordingView : public MainView {
   explicit RecordingView(GuiQueue& gui) : gui_(gui) {}
   void Inform(const std::string& message, bool beep) override { messages.push_back({message, beep}); }
   std::string StatusText() const override { return messages.empty() ? "" : messages.back().text; }
-  void EditorTextChanged(Editor editor) override { changedEditors.push_back(editor); }
-  void ComputeButtonChanged() override {}
+  void EditorTextChanged(Editor editor) override {
+    changedEditors.push_back(editor);
+    Note("editor");
+  }
+  void ComputeButtonChanged() override { Note("button"); }
   void UpdateMeter(double value) override { meter.push_back(value); }
   void ProcessPendingEvents() override {
     gui_.PumpAll();
     if (onEvents) onEvents();
   }
-  void SetDataText(std::string text) override { dataText = std::move(text); }
+  void SetDataText(std::string text) override {
+    dataText = std::move(text);
+    Note("report");
+  }
   void ShowDataWindow() override { ++dataWindowShown; }
   void AdjustWindow() override { ++adjusted; }
   void SetCaption(const std::string& text) override { caption = text; }
-  void ShowSeeDataWindow() override { ++seeDataWindow; }
-  void DrawPictureText(int x, int y, const std::string& text) override { pictureTexts.push_back({x, y, text}); }
+  void ShowSeeDataWindow() override {
+    ++seeDataWindow;
+    Note("see data window");
+  }
+  void DrawPictureText(int x, int y, const std::string& text) override {
+    pictureTexts.push_back({x, y, text});
+    Note("text");
+  }
   void ClearPicture() override { ++pictureCleared; }
   // as the window: the box shows the drawing, which is also the clean picture
   void ShowPicture() override {
     ++picturesShown;
+    Note("picture");
     if (!model->renderSurface.target) return;
     box = *model->renderSurface.target;
     model->pictureCopy = box;
   }
-  void SetGraphData() override { ++graphsDrawn; }
-  void DrawUselessGraphNotice() override { ++graphNotices; }
+  void SetGraphData() override {
+    ++graphsDrawn;
+    Note("graph");
+  }
+  void DrawUselessGraphNotice() override {
+    ++graphNotices;
+    Note("graph notice");
+  }
   void ClearGraph() override { ++graphCleared; }
   QImage* PictureBuffer() override { return &box; }
   void RepaintPicture() override { shownMarks.push_back(model->mark); }
@@ -57,6 +76,14 @@ class RecordingView : public MainView {
     int x, y;
     std::string text;
   };
+  // What the window was told to show, in order, with the Compute button's
+  // state at that moment.
+  struct Shown {
+    std::string what;
+    ComputeButton button;
+    bool operator==(const Shown&) const = default;
+  };
+  std::vector<Shown> shown;
   std::vector<Message> messages;
   std::vector<Editor> changedEditors;
   std::vector<double> meter;
@@ -73,6 +100,10 @@ class RecordingView : public MainView {
   MainModel* model = nullptr;
 
  private:
+  void Note(const char* what) {
+    if (model) shown.push_back({what, model->computeButton});
+  }
+
   GuiQueue& gui_;
 };
 

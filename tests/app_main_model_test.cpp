@@ -266,6 +266,102 @@ TEST_F(MainModelTest, StopDuringAConeComputation) {
   EXPECT_FALSE(model.stopPressed);
 }
 
+// The window computes until the result is shown whole: the Compute button
+// says "Stop" while the picture, the report, the editor, the time and the
+// graph are shown, and "Compute" only after them.
+TEST_F(MainModelTest, TheResultIsShownWholeBeforeTheWindowIsIdle) {
+  using B = ComputeButton;
+  const std::vector<RecordingView::Shown> drawn = {{"button", B::Stop}, {"picture", B::Stop}, {"report", B::Stop},
+                                                   {"editor", B::Stop}, {"text", B::Stop},    {"graph", B::Stop},
+                                                   {"button", B::Compute}};
+  const std::vector<RecordingView::Shown> notDrawn = {
+      {"button", B::Stop}, {"report", B::Stop},       {"see data window", B::Stop}, {"editor", B::Stop},
+      {"text", B::Stop},   {"graph notice", B::Stop}, {"button", B::Compute}};
+  const struct {
+    const char* what;
+    int32_t kind, coordHigh;
+    const std::vector<RecordingView::Shown>& shown;
+  } cases[] = {{"a drawable polytope", kHyperplanes, 3, drawn},
+               {"three coordinates", kHyperplanes, 2, notDrawn},
+               {"a Dirichlet domain in three coordinates", kDirichlet, 2, notDrawn}};
+  model.texts.genMatrix = "{{0,0,1},{0,-1,0},{1,0,0}}, {{1,2,1},{0,1,1},{0,0,1}}, {{1,-2,1},{0,1,-1},{0,0,1}}";
+  model.texts.qForm = "{{0,0,1},{0,-2,0},{1,0,0}}";
+  model.texts.pointQ = "{4,0,1}";
+  model.texts.wrdLen = "4";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model.OnInputClass(c.kind, c.coordHigh);
+    model.texts.constraints = c.coordHigh == 3 ? std::string(kCube) + " {3,1,1,1}" : "{1,0,0} {0,1,0} {0,0,1} {1,1,1}";
+    view.shown.clear();
+    Compute();
+    EXPECT_EQ(view.shown, c.shown);
+    EXPECT_FALSE(model.computing);
+  }
+}
+
+// A Stop at any event point of a computation ends it, also while its result
+// is being shown: nothing of that result stays on the screen and the editor
+// keeps the input. At the last point, after the result is shown whole,
+// there is nothing left to stop.
+TEST_F(MainModelTest, AStopWhileTheResultIsShownEndsTheComputation) {
+  const struct {
+    const char* what;
+    int32_t coordHigh;
+    std::string input;
+  } cases[] = {{"a drawable polytope", 3, std::string(kCube) + " {3,1,1,1}"},
+               {"three coordinates", 2, "{1,0,0} {0,1,0} {0,0,1} {1,1,1}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    model.OnInputClass(kHyperplanes, c.coordHigh);
+    // stop: the event point during which Stop is clicked, -1 for none
+    int events = 0;
+    auto run = [&](int stop) {
+      model.texts.constraints = c.input;
+      view.messages.clear();
+      view.pictureTexts.clear();
+      view.shown.clear();
+      events = 0;
+      view.onEvents = [&] {
+        if (events++ == stop) model.ComputeAndDraw();
+      };
+      model.ComputeAndDraw();
+      view.onEvents = nullptr;
+      EXPECT_FALSE(model.computing);
+      EXPECT_FALSE(model.stopPressed);
+      EXPECT_EQ(model.computeButton, ComputeButton::Compute);
+      // the click asked to stop and started nothing
+      EXPECT_EQ(std::count(view.shown.begin(), view.shown.end(), RecordingView::Shown{"button", ComputeButton::Stop}),
+                1);
+    };
+    run(-1);
+    const int points = events;
+    ASSERT_GT(points, 1);
+    for (int stop = 0; stop < points; ++stop) {
+      SCOPED_TRACE(stop);
+      const int shownBefore = view.picturesShown, clearedBefore = view.pictureCleared;
+      run(stop);
+      if (stop == points - 1) {
+        EXPECT_EQ(view.dataText.rfind("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE", 0), 0u);
+        EXPECT_NE(model.texts.constraints, c.input);
+        ASSERT_EQ(view.pictureTexts.size(), 1u);
+        EXPECT_EQ(model.polytopeDrawn, c.coordHigh == 3);
+        continue;
+      }
+      EXPECT_TRUE(Said("Terminated by user", true));
+      EXPECT_EQ(view.dataText, MainModel::kFailedReport);
+      EXPECT_EQ(model.texts.constraints, c.input);
+      EXPECT_TRUE(view.pictureTexts.empty());
+      EXPECT_FALSE(model.polytopeDrawn);
+      EXPECT_FALSE(model.graphDrawable);
+      if (view.picturesShown > shownBefore) {
+        // the picture of the stopped result went again
+        EXPECT_GT(view.pictureCleared, clearedBefore);
+        EXPECT_FALSE(model.renderSurface.HasData());
+      }
+    }
+  }
+}
+
 TEST_F(MainModelTest, DirichletInFourCoordinates) {
   model.OnInputClass(kDirichlet, 3);
   model.texts.qForm = "{{-1,0,0,0},{0,1,0,0},{0,0,1,0},{0,0,0,1}}";

@@ -1011,6 +1011,105 @@ TEST_F(Gui, CursorsAndButtonsChangeOnlyADrawnPicture) {
   }
 }
 
+// The mouse on a button: handled now, or queued like any event that comes
+// while the window is busy (then handled at the next event point, or after).
+void Click(QPushButton* button, bool press, bool release, bool queued) {
+  const QPointF at(button->width() / 2.0, button->height() / 2.0);
+  const QPointF global(button->mapToGlobal(at));
+  auto deliver = [&](QEvent::Type type, Qt::MouseButtons held) {
+    auto* event = new QMouseEvent(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    if (queued) {
+      QCoreApplication::postEvent(button, event);
+      return;
+    }
+    QApplication::sendEvent(button, event);
+    delete event;
+  };
+  if (press) deliver(QEvent::MouseButtonPress, Qt::LeftButton);
+  if (release) deliver(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// While the button says "Stop" a click on it only asks to stop, wherever the
+// computation is: in its constraint loop, while its result is shown, or
+// after the last step (nothing left to stop); and a press made then whose
+// release comes after the end is let go. No click starts a computation.
+TEST_F(Gui, ClicksOnStopNeverStartAComputation) {
+  const QString input = "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1} {3,1,1,1}";
+  enum class When { Loop, Report, Editor };
+  const struct {
+    const char* what;
+    When when;
+    bool releaseLater;  // the button is let go only after the computation
+    bool stops;
+  } cases[] = {{"click in the constraint loop", When::Loop, false, true},
+               {"click while the report is written", When::Report, false, true},
+               {"click while the editor is rewritten", When::Editor, false, false},
+               {"press while the report is written", When::Report, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Type(form().ConstraintsEditor1, input);
+    bool clicked = false;
+    auto click = [&] {
+      if (clicked || !model().computing) return;
+      clicked = true;
+      // at the loop's event point the click is handled there and then
+      Click(form().LoadData, true, !c.releaseLater, c.when != When::Loop);
+    };
+    QMetaObject::Connection hook;
+    if (c.when == When::Loop) QTimer::singleShot(0, &form(), click);  // the loop's first event point
+    if (c.when == When::Report) hook = QObject::connect(program->data.Data1, &QPlainTextEdit::textChanged, click);
+    if (c.when == When::Editor) hook = QObject::connect(form().ConstraintsEditor1, &QPlainTextEdit::textChanged, click);
+    form().LoadData->click();
+    QObject::disconnect(hook);
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(model().computing);
+    EXPECT_EQ(form().LoadData->text(), "Compute");
+    if (c.stops) {
+      EXPECT_EQ(Status(), "Terminated by user");
+      EXPECT_EQ(Report(), "THE POLYHEDRAL CONE IS {0}");
+      EXPECT_EQ(form().ConstraintsEditor1->toPlainText(), input);
+      EXPECT_TRUE(form().picture()->texts().empty());
+    } else {
+      EXPECT_TRUE(Report().startsWith("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT"));
+      EXPECT_TRUE(form().ConstraintsEditor1->toPlainText().startsWith("{{"));
+      ASSERT_EQ(form().picture()->texts().size(), 1u);
+    }
+    // A computation started now would read this input and rewrite it.
+    const QString report = Report();
+    const QString other = "{1,0,0,0} {0,1,0,0} {0,0,1,0} {0,0,0,1} {1,1,1,1}";
+    Type(form().ConstraintsEditor1, other);
+    if (c.releaseLater) Click(form().LoadData, false, true, true);
+    RunEvents(100);
+    EXPECT_FALSE(model().computing);
+    EXPECT_EQ(Report().toStdString(), report.toStdString());
+    EXPECT_EQ(form().ConstraintsEditor1->toPlainText().toStdString(), other.toStdString());
+  }
+}
+
+// Closing while a Dirichlet result is being shown stops it there and closes
+// once the window is idle.
+TEST_F(Gui, ClosingWhileADirichletResultIsShown) {
+  dialogs.saveChangesAnswer = Dialogs::Answer::No;
+  program->data.show();
+  form().Dirichlet3->trigger();
+  Type(form().GenMatrixEditor, "{{0,0,1},{0,-1,0},{1,0,0}}, {{1,2,1},{0,1,1},{0,0,1}}, {{1,-2,1},{0,1,-1},{0,0,1}}");
+  Type(form().QFormEdit, "{{0,0,1},{0,-2,0},{1,0,0}}");
+  Type(form().PointQEdit, "{4,0,1}");
+  form().wrdLenEdit->setText("4");
+  bool closedWhileShowing = true;
+  const auto hook = QObject::connect(program->data.Data1, &QPlainTextEdit::textChanged, [&] {
+    if (model().computing && dialogs.saveChangesAsked == 0) closedWhileShowing = form().close();
+  });
+  form().LoadData->click();
+  const bool closed = WaitFor([&] { return !program->data.isVisible(); });
+  QObject::disconnect(hook);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(dialogs.saveChangesAsked, 1);
+  EXPECT_FALSE(closedWhileShowing);  // not while the result was being shown
+  EXPECT_FALSE(model().computing);
+  EXPECT_EQ(Status(), "Terminated by user");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

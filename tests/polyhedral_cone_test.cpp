@@ -86,6 +86,48 @@ TEST(ConeCompute, StopEndsAtTheNextEventPoint) {
   EXPECT_EQ(other.rays.high, -1);
 }
 
+// The steps after the loop answer events too, and a Stop pressed there ends
+// the computation as one pressed in the loop; nothing else changes.
+TEST(ConeCompute, StopBetweenTheStepsAfterTheLoop) {
+  const std::vector<V4> cube = {Vec<4>({1, 1, 0, 0}), Vec<4>({1, -1, 0, 0}), Vec<4>({1, 0, 1, 0}),
+                                Vec<4>({1, 0, -1, 0}), Vec<4>({1, 0, 0, 1}), Vec<4>({1, 0, 0, -1})};
+  // dimension, sort after, event points between the steps
+  const struct {
+    int n;
+    bool sortAfter;
+    int steps;
+  } cases[] = {{3, false, 1}, {3, true, 2}, {4, false, 2}, {4, true, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + (c.sortAfter ? ", sort after" : ""));
+    // stop: -1 for none, else the step point during which Stop is pressed
+    auto run = [&](int stop, auto& cone, const auto& cs) {
+      FakeHost host;
+      host.sortAfter = c.sortAfter;
+      host.stopAtStep = stop;
+      cone.SetHost(&host);
+      std::string error;
+      cone.Compute(error, static_cast<int32_t>(cs.size()) - 1, cs, true);
+      EXPECT_EQ(host.events, 1);  // the loop's own point, at its first constraint
+      EXPECT_EQ(host.stepEvents, stop < 0 ? c.steps : stop + 1);
+      cone.SetHost(nullptr);
+      return error;
+    };
+    for (int stop = -1; stop < c.steps; ++stop) {
+      SCOPED_TRACE(stop);
+      const std::string expected = stop < 0 ? "" : "Terminated by user";
+      if (c.n == 3) {
+        TPolyhedralCone02 cone;
+        EXPECT_EQ(run(stop, cone, Orthant3()), expected);
+        if (stop < 0) EXPECT_EQ(cone.rays.high, 2);
+      } else {
+        TPolyhedralCone03 cone;
+        EXPECT_EQ(run(stop, cone, cube), expected);
+        if (stop < 0) EXPECT_EQ(cone.rays.high, 7);
+      }
+    }
+  }
+}
+
 TEST(ConeCompute, RepeatsAndSortBefore) {
   // c, d, c: without sorting the second c is offered (and found redundant)
   const std::vector<V3> cs = {Vec<3>({1, 0, 0}), Vec<3>({0, 1, 0}), Vec<3>({1, 0, 0})};

@@ -60,7 +60,6 @@ void MainModel::ComputeAndDraw() {
     if (!ReadDataHyperplanes()) return;
     InitWatch();
     ComputePolyhedronCone(inputKind == kHyperplanes);
-    EndWatch();
     DoAfterComputing();
   } catch (const std::exception& e) {
     ComputationFailed(e.what());
@@ -170,7 +169,8 @@ void MainModel::OnDirichletDone(const std::string& errorText) {
     CopyResult<3>(engines_.dirichletPolyhedron02, false, result02);
   else
     CopyResult<4>(engines_.dirichletPolyhedron03, false, result03);
-  EndWatch();
+  // a Stop that ended the word enumeration early has done its work
+  stopPressed = false;
   try {
     DoAfterComputing();
   } catch (const std::exception& e) {
@@ -178,11 +178,16 @@ void MainModel::OnDirichletDone(const std::string& errorText) {
   }
 }
 
+// The window stays in its computing state until the result is shown whole:
+// the Compute button says "Stop" throughout, the other handlers leave the
+// result alone, and a click meanwhile can only ask to stop.
 void MainModel::DoAfterComputing() {
+  AnswerBetweenSteps();
   if (skeletonHigh >= 3) {
     // A polytope to draw: its edges and the polygon order of its facets first.
     if (!GatherEdgesAndOrderRaysInFacets(*result03.facets, skeletonHigh, edges))
       throw EngineError("Failed computation of edges");
+    AnswerBetweenSteps();
     if (DrawPolytope()) {
       graphDrawable = coordHigh == 3 && skeletonHigh == 3 && result03.facets->high < kGraphLimitHigh &&
                       result03.rays->high < kGraphLimitHigh;
@@ -191,14 +196,17 @@ void MainModel::DoAfterComputing() {
     }
     UpdateMeter(-1.0);
     polytopeDrawn = true;
+    AnswerBetweenSteps();
     if (!ComputeEdgesI(*result03.facets, *result03.rays, edges)) view_.Inform("Failed enumeration of edges", true);
-    if (!computing) FillReport();
+    AnswerBetweenSteps();
+    FillReport();
   } else {
     graphDrawable = false;
-    if (!computing) FillReport();
+    FillReport();
     view_.ShowSeeDataWindow();
     view_.ShowDataWindow();
   }
+  AnswerBetweenSteps();
   WriteEditor();
   lastMilliseconds =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime_).count();
@@ -206,10 +214,31 @@ void MainModel::DoAfterComputing() {
   if (inputKind == kDirichlet && coordHigh == 3)
     view_.DrawPictureText(10, 24,
                           "total hyperplanes: " + std::to_string(engines_.dirichletPolyhedron03.totalHyperplanes));
-  if (graphDrawable)
-    RefreshGraph();
-  else
+  if (graphDrawable) {
+    view_.SetGraphData();
+    graphDrawn = true;
+  } else {
     view_.DrawUselessGraphNotice();
+  }
+  // Clicks that came while the last steps ran are handled now, while the
+  // button still says "Stop": they find nothing left to stop and start
+  // nothing once the window is idle.
+  view_.ProcessPendingEvents();
+  EndWatch();
+}
+
+void MainModel::AnswerBetweenSteps() {
+  // an idle window answers by itself; handlers run now could start a
+  // computation in the middle of whatever called this
+  if (!computing) return;
+  view_.ProcessPendingEvents();
+  if (!stopPressed) return;
+  // Stopped: nothing of this result stays on the screen or acts as a picture.
+  if (polytopeDrawn) {
+    OnPictureCleared();
+    renderSurface.Forget();
+  }
+  throw EngineError("Terminated by user");
 }
 
 bool MainModel::DrawPolytope() {
@@ -257,7 +286,9 @@ void MainModel::SetDrawCube(bool on) {
 }
 
 void MainModel::RefreshGraph() {
-  if (!graphDrawable) return;
+  // while a result is being shown its edges may not be complete yet: the
+  // graph comes with the rest of it
+  if (!graphDrawable || computing) return;
   view_.SetGraphData();
   graphDrawn = true;
 }
@@ -353,9 +384,12 @@ void MainModel::ComputationFailed(const std::string& message) {
 }
 
 void MainModel::StopAndWaitForWorkers() {
+  // Only workers still running are stopped here; a result already being
+  // shown goes on to its end (a Stop ends it there).
+  const bool running = engines_.dirichletPolyhedron02.Running() || engines_.dirichletPolyhedron03.Running();
   engines_.dirichletPolyhedron02.StopAndWait();
   engines_.dirichletPolyhedron03.StopAndWait();
-  if (computing && inputKind == kDirichlet) EndWatch();
+  if (running && computing) EndWatch();
 }
 
 // ---------------------------------------------------------------------------

@@ -155,6 +155,13 @@ class MainModel : public EngineHost {
   // Printing has a polytope to print now.
   bool CanPrintGraph() const;
 
+  // Between two steps of showing a result: the windows answer, and a Stop
+  // ends the computation there (by an exception that the computation's guard
+  // turns into "Terminated by user"). A long step may call it now and then
+  // too, as the engine's loop answers every so many constraints; it does
+  // nothing while the window is idle.
+  void AnswerBetweenSteps();
+
   // Ctrl+R: the picture goes blank, and nothing acts on it until the next
   // computation draws one.
   void OnPictureCleared();
@@ -257,6 +264,7 @@ class MainModel : public EngineHost {
   void OnDirichletDone(const std::string& errorText);
   template <std::size_t N, class Source>
   void CopyResult(Source& engine, bool swap, ConeResult<N>& result);
+  // Shows the result, then the window is idle again.
   void DoAfterComputing();
   // The picture of a drawable R^4 result; false when the cut form misses a ray.
   bool DrawPolytope();

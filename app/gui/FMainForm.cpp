@@ -463,6 +463,15 @@ void TMainForm::ComputeButtonChanged() {
   palette.setColor(QPalette::ButtonText, model_->computeButton == ComputeButton::Compute ? kNavy : QColor(Qt::red));
   LoadData->setPalette(palette);
   LoadData->repaint();
+  if (model_->computeButton != ComputeButton::Compute) return;
+  // A press made while the button said "Stop" or "Busy" is let go: its
+  // release must not become a click on Compute.
+  LoadData->setDown(false);
+  // A close asked for during a computation waited for it to end.
+  if (closeAfterComputation_) {
+    closeAfterComputation_ = false;
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
 }
 
 void TMainForm::UpdateMeter(double value) {
@@ -560,11 +569,6 @@ void TMainForm::Guarded(F&& handler) {
 
 void TMainForm::ComputeAndDraw() {
   Guarded([this] { model_->ComputeAndDraw(); });
-  // A close asked for during a cone computation waits for it to stop.
-  if (closeAfterComputation_ && !model_->computing) {
-    closeAfterComputation_ = false;
-    QTimer::singleShot(0, this, [this] { close(); });
-  }
 }
 
 void TMainForm::OnInputClass(QAction* item) {
@@ -677,8 +681,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // waited for before anything goes.
   model_->StopAndWaitForWorkers();
   if (model_->computing) {
-    // a cone runs inside the Compute handler further up the stack: let it stop
-    // at its next event point, then close without asking again
+    // a cone, or the showing of a result, runs in a handler further up the
+    // stack: let it stop at its next event point, then close without asking
+    // again
     model_->stopPressed = true;
     closeAfterComputation_ = true;
     return;
