@@ -302,7 +302,15 @@ void ENGINE::CutSegment(const Vect& c) {
 }
 
 ENGINE_TEMPLATE
-void ENGINE::CutPolygon(const Vect& c) {
+void ENGINE::CutPolygon(const Vect& c, int32_t negative) {
+  if (negative >= 0 && !referencePolygonCut)
+    CutNegativeArc(c, negative);
+  else
+    WalkWholePolygon(c);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::WalkWholePolygon(const Vect& c) {
   // A facet keeps living only with a ray strictly on the positive side.
   for (int32_t i = 0; i <= facets.high; ++i) {
     if (facetStatus[i] < 0) continue;
@@ -319,24 +327,100 @@ void ENGINE::CutPolygon(const Vect& c) {
   VectInt& newCycle = scratchList;
   newCycle.clear();
   const std::size_t n = cycle.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const int32_t a = cycle[i], b = cycle[(i + 1) % n];
-    const int32_t s = raySign[a], t = raySign[b];
-    if (s >= 0) {
-      newCycle.push_back(a);
-      if (s == 0) Link(nf, a);
-    }
-    if (s * t == -1) {
-      const int32_t p = s == 1 ? a : b, q = s == 1 ? b : a;
-      NewRayFromPair({p, q});
-      const int32_t v = rays.high;
-      Link(nf, v);
-      newCycle.push_back(v);
-      AttachToEdgeFacet(v, p, q);
-    }
-  }
+  for (std::size_t i = 0; i < n; ++i) WalkEdge(static_cast<int32_t>(i), nf, newCycle);
   if (newCycle.size() > n + 1) Beep();  // a line meets a convex polygon's boundary twice at most
   cycle.swap(newCycle);
+}
+
+ENGINE_TEMPLATE
+void ENGINE::WalkEdge(int32_t i, int32_t nf, VectInt& out) {
+  const std::size_t n = cycle.size();
+  const int32_t a = cycle[i], b = cycle[(static_cast<std::size_t>(i) + 1) % n];
+  const int32_t s = raySign[a], t = raySign[b];
+  if (s >= 0) {
+    out.push_back(a);
+    if (s == 0) Link(nf, a);
+  }
+  if (s * t == -1) {
+    const int32_t p = s == 1 ? a : b, q = s == 1 ? b : a;
+    NewRayFromPair({p, q});
+    const int32_t v = rays.high;
+    Link(nf, v);
+    out.push_back(v);
+    AttachToEdgeFacet(v, p, q);
+  }
+}
+
+// The walk of the whole cycle changes nothing but the arc of rays of sign 0 or
+// less, which is one run of the cycle (c <= 0 on a half-plane, which meets the
+// boundary of a convex polygon in one piece), and the edges from it to the
+// positive rays on either side: there it drops the negative rays, makes the
+// new ones and links the new facet; the facets it removes are those with no
+// positive ray, which all run through a ray of the arc. So only the edges
+// around the arc are walked, in the order of the whole walk from cycle
+// position 0 (the new rays' indices and the new facet's list follow it), and
+// their output replaces them in the cycle. The search has evaluated the arc
+// and the positive ray at each end; every other live ray holds sign 1.
+ENGINE_TEMPLATE
+void ENGINE::CutNegativeArc(const Vect& c, int32_t negative) {
+  const int32_t n = static_cast<int32_t>(cycle.size());
+  const int32_t at = CyclePosition(negative);
+  if (at < 0) return WalkWholePolygon(c);
+  // The positive rays right before and after the arc (the same one when it is alone).
+  int32_t before = at;
+  for (int32_t k = 0; k < n && raySign[cycle[before]] <= 0; ++k) before = (before + n - 1) % n;
+  if (raySign[cycle[before]] <= 0) return WalkWholePolygon(c);  // not a cut; the search does not come here then
+  int32_t after = (at + 1) % n;
+  while (raySign[cycle[after]] <= 0) after = (after + 1) % n;
+
+  for (int32_t i = (before + 1) % n; i != after; i = (i + 1) % n)
+    for (int32_t f : rays[cycle[i]].incList) {
+      if (facetStatus[f] < 0) continue;
+      const VectInt& list = facets[f].incList;
+      if (std::none_of(list.begin(), list.end(), [this](int32_t r) { return raySign[r] == 1; }))
+        facetStatus[f] = -1;
+    }
+  AppendFacet(c);
+  const int32_t nf = facets.high;
+
+  // The edges from the ray before the arc to the last ray of it; when they run
+  // over the end of the cycle, those from position 0 come first in the walk.
+  const int32_t edges = after > before ? after - before : after - before + n;
+  const int32_t wrapped = std::max(0, before + edges - n);  // edges at positions 0 .. wrapped - 1
+  VectInt &head = scratchList, &tail = scratchArc;
+  head.clear();
+  tail.clear();
+  for (int32_t i = 0; i < wrapped; ++i) WalkEdge(i, nf, head);
+  for (int32_t i = before; i < before + edges - wrapped; ++i) WalkEdge(i, nf, tail);
+  if (head.size() + tail.size() + static_cast<std::size_t>(n - edges) > static_cast<std::size_t>(n) + 1)
+    Beep();  // a line meets a convex polygon's boundary twice at most
+
+  // Each output replaces the cycle entries of its edges' first rays.
+  auto replace = [this](int32_t from, int32_t count, const VectInt& by) {
+    const int32_t kept = std::min(count, static_cast<int32_t>(by.size()));
+    std::copy(by.begin(), by.begin() + kept, cycle.begin() + from);
+    if (kept < count)
+      cycle.erase(cycle.begin() + from + kept, cycle.begin() + from + count);
+    else
+      cycle.insert(cycle.begin() + from + count, by.begin() + count, by.end());
+    return kept != static_cast<int32_t>(by.size()) || kept != count;
+  };
+  const bool tailMoved = replace(before, edges - wrapped, tail);
+  const bool headMoved = replace(0, wrapped, head);
+  // The search's map from rays to cycle positions: true for the entries
+  // written; for those shifted behind them only when they are few, as
+  // CyclePosition finds the others near their old places.
+  if (cyclePosition.size() <= static_cast<std::size_t>(rays.high))
+    cyclePosition.resize(static_cast<std::size_t>(rays.high) + 1, -1);
+  auto renumber = [this](std::size_t from, std::size_t to, bool shifted) {
+    if (shifted && to - from > 64 && 8 * (to - from) > cycle.size()) return;
+    for (std::size_t j = from; j < to; ++j) cyclePosition[cycle[j]] = static_cast<int32_t>(j);
+  };
+  const std::size_t tailAt = static_cast<std::size_t>(before) + head.size() - static_cast<std::size_t>(wrapped);
+  renumber(0, head.size(), false);
+  if (headMoved) renumber(head.size(), tailAt, true);
+  renumber(tailAt, tailAt + tail.size(), false);
+  if (tailMoved) renumber(tailAt + tail.size(), cycle.size(), true);
 }
 
 ENGINE_TEMPLATE

@@ -113,6 +113,10 @@ class ConeEngine {
   // Evaluate every constraint on every ray in GMP, as the engine first did:
   // the reference the tests compare the engine against.
   bool referenceEvaluation = false;
+  // Cut a polygon by walking the whole cycle and classifying every facet, as
+  // the engine first did, also where the search has found the negative arc:
+  // the reference the tests compare the cut of that arc alone against.
+  bool referencePolygonCut = false;
   // The search replaces the evaluation of every ray from this many ray slots on.
   int32_t searchMinRays = 48;
 
@@ -154,7 +158,15 @@ class ConeEngine {
 
   // Cuts with a pointed part of dimension 2 and 3.
   void CutSegment(const Vect& c);
-  void CutPolygon(const Vect& c);
+  // With a negative ray whose arc of rays of sign 0 or less the search has
+  // evaluated, only that arc is cut; otherwise the whole cycle is walked.
+  void CutPolygon(const Vect& c, int32_t negative = -1);
+  void WalkWholePolygon(const Vect& c);
+  void CutNegativeArc(const Vect& c, int32_t negative);
+  // What the walk of the whole cycle does for the edge (cycle[i], cycle[i + 1]):
+  // keeps the first ray unless negative, makes the new ray where the edge
+  // crosses c = 0; links the new facet nf with each ray on c = 0.
+  void WalkEdge(int32_t i, int32_t nf, VectInt& out);
   void AttachToEdgeFacet(int32_t v, int32_t p, int32_t q);
 
   // The walk of a cut with a 4-dimensional pointed part (R^4 only).
@@ -188,7 +200,7 @@ class ConeEngine {
   int32_t newFacet = -1;  // the facet of the constraint being cut in (walk)
 
   // Scratch lists reused by every constraint, so the inner loops do not allocate.
-  VectInt scratchList;
+  VectInt scratchList, scratchArc;
   VectInt scratchMapFacets, scratchMapRays;
 
   // -------------------------------------------------------------------------

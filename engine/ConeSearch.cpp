@@ -131,19 +131,23 @@ bool ENGINE::ValueRatioLess(int32_t u, int32_t v) {
 
 ENGINE_TEMPLATE
 int32_t ENGINE::CyclePosition(int32_t r) {
-  auto known = [&] {
-    if (static_cast<std::size_t>(r) >= cyclePosition.size()) return false;
+  const int32_t n = static_cast<int32_t>(cycle.size());
+  auto isAt = [&](int32_t p) { return p >= 0 && p < n && cycle[p] == r; };
+  if (static_cast<std::size_t>(r) < cyclePosition.size() && cyclePosition[r] >= 0) {
+    // A cut that changes the cycle's length shifts the entries after it by a
+    // step or two, and leaves them where they were in the map when many
+    // follow: the ray is near its old place, unless many cuts went before it.
+    constexpr int32_t kReach = 32;
     const int32_t p = cyclePosition[r];
-    return p >= 0 && static_cast<std::size_t>(p) < cycle.size() && cycle[p] == r;
-  };
-  if (!known()) {
-    // The cycle changed since the map was made (every cut rewrites it).
-    cyclePosition.assign(static_cast<std::size_t>(rays.high) + 1, -1);
-    for (std::size_t i = 0; i < cycle.size(); ++i)
-      if (cycle[i] >= 0 && cycle[i] <= rays.high) cyclePosition[cycle[i]] = static_cast<int32_t>(i);
-    if (!known()) return -1;
+    for (int32_t d = 0; d <= kReach; ++d) {
+      if (isAt(p + d)) return cyclePosition[r] = p + d;
+      if (isAt(p - d)) return cyclePosition[r] = p - d;
+    }
   }
-  return cyclePosition[r];
+  cyclePosition.assign(static_cast<std::size_t>(rays.high) + 1, -1);
+  for (int32_t i = 0; i < n; ++i)
+    if (cycle[i] >= 0 && cycle[i] <= rays.high) cyclePosition[cycle[i]] = i;
+  return isAt(cyclePosition[r]) ? cyclePosition[r] : -1;
 }
 
 // The rays that share an edge with r: its neighbours in the polygon order of
@@ -359,7 +363,7 @@ bool ENGINE::AddConstraintBySearch(const Vect& c) {
   if constexpr (N == 4)
     CutPolyhedron(c, &hitFacets);
   else
-    CutPolygon(c);
+    CutPolygon(c, negative);
   // Back to the marks between constraints: cut-away rays removed, the others live.
   for (const Reached& entry : reached) raySign[entry.ray] = raySign[entry.ray] < 0 ? -2 : 1;
   for (int32_t r = raysBefore + 1; r <= rays.high; ++r) raySign[r] = 1;
