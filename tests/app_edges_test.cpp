@@ -338,7 +338,7 @@ TEST(EdgeScans, ThroughTheRaysNeedsSetsThatAreTheLists) {
   for (const Case& c : cases) {
     Element03Array facets = MakeArray(c.lists);
     if (c.extraMember >= 0) IncludeInBigSet(c.extraMember, facets[1].incSet);
-    if (c.emptyFirstSet) ClearBigSet(facets[0].incSet, 2);
+    if (c.emptyFirstSet) ClearBigSet(facets[0].incSet);
     FoundEdgeList found;
     EXPECT_FALSE(ScanEdgesThroughRays(facets, found.Collector())) << c.what;
     EXPECT_TRUE(found.facets.empty()) << c.what;

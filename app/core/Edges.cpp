@@ -85,10 +85,7 @@ bool ScanEdgesThroughRays(const Element03Array& facets03, const EdgeFound& found
       if (mark[r] == i || !InBigSet(r, f.incSet)) return false;
       mark[r] = i;
     }
-    std::size_t members = 0;
-    for (const ByteSet& chunk : f.incSet)
-      for (uint64_t word : chunk) members += static_cast<std::size_t>(std::popcount(word));
-    if (members != f.incList.size()) return false;
+    if (static_cast<std::size_t>(BigSetCount(f.incSet)) != f.incList.size()) return false;
   }
 
   // The facets of every ray, in increasing order.
