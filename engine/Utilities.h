@@ -1,5 +1,5 @@
 // Shared value types and helpers of the whole program: exact integer vectors and
-// matrices over GMP, the exact adjugate, growable bit sets, and the small
+// matrices over GMP, the exact adjugate, sparse bit sets, and the small
 // floating-point geometry of the views.
 //
 // Every exact integer is an mpz_class, so it is initialised exactly once and
@@ -175,6 +175,7 @@ class BigSet {
   uint32_t count_ = 0;
 };
 
+// n must not be negative; a negative n is in no set.
 void IncludeInBigSet(int32_t n, BigSet& s);
 bool InBigSet(int32_t n, const BigSet& s);
 void ClearBigSet(BigSet& s);
