@@ -822,15 +822,15 @@ void ENGINE::ComputeBases() {
 
 ENGINE_TEMPLATE
 void ENGINE::BuildIncidenceSets() {
-  auto build = [](ElementArray<N>& list, int32_t otherHigh) {
-    for (int32_t i = 0; i <= list.high; ++i) {
-      Element<N>& e = list[i];
-      ClearBigSet(e.incSet, otherHigh);
-      for (int32_t x : e.incList) IncludeInBigSet(x, e.incSet);
-    }
-  };
-  build(facets, rays.high);
-  build(rays, facets.high);
+  // The sets of slots past high belong to no result, and an earlier result's
+  // store lives as long as one set holds it: all go before the new store comes.
+  for (ElementArray<N>* list : {&facets, &rays})
+    for (Element<N>& e : list->items) ClearBigSet(e.incSet);
+  for (ElementArray<N>* list : {&facets, &rays}) {
+    BigSetBuilder builder;
+    for (int32_t i = 0; i <= list->high; ++i) builder.Count((*list)[i].incList);
+    for (int32_t i = 0; i <= list->high; ++i) builder.Fill((*list)[i].incList, (*list)[i].incSet);
+  }
 }
 
 ENGINE_TEMPLATE
@@ -880,17 +880,12 @@ void ENGINE::SortResults() {
     SortElements(sorted, perm);
     inv.resize(perm.size());
     for (int32_t p = 0; p <= sorted.high; ++p) inv[perm[p]] = p;
-    for (int32_t r = 0; r <= other.high; ++r) {
-      Element<N>& e = other[r];
-      ClearBigSet(e.incSet, e.incHigh());
-      for (int32_t& x : e.incList) {
-        x = inv[x];  // in place: a facet's cyclic order stays
-        IncludeInBigSet(x, e.incSet);
-      }
-    }
+    for (int32_t r = 0; r <= other.high; ++r)
+      for (int32_t& x : other[r].incList) x = inv[x];  // in place: a facet's cyclic order stays
   };
   sortAndRenumber(facets, rays);
   sortAndRenumber(rays, facets);
+  BuildIncidenceSets();
 }
 
 

@@ -100,7 +100,8 @@ class ConeEngine {
   // R^4: a 1-form positive on the pointed full-dimensional cone but at 0.
   void ChooseCutForm(bool hyperplaneInput)
     requires(N == 4);
-  // Facets and rays into increasing lexicographic order, incidences renumbered.
+  // Facets and rays into increasing lexicographic order, incidences renumbered
+  // and the incidence sets built again.
   void SortResults();
 
   // Tests the engine's invariants between two constraints; on failure returns

@@ -1,6 +1,8 @@
 #include "Utilities.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 
 int ProcessorCount = 0;
@@ -96,35 +98,117 @@ template bool AdjugateBI<4>(const BigMatrix<4>&, BigMatrix<4>&, mpz_class&);
 // Bit sets
 
 namespace {
-constexpr int kChunkBits = 256;
-inline uint64_t& WordOf(ByteSet& chunk, int b) { return chunk[b >> 6]; }
-inline uint64_t BitOf(int b) { return uint64_t{1} << (b & 63); }
+constexpr int32_t kBlockBits = kSetBlockBits;
+inline uint64_t BitOf(int32_t n) { return uint64_t{1} << (n % kBlockBits & 63); }
+inline int WordOf(int32_t n) { return n % kBlockBits >> 6; }
+
+// The block of the given index, or where it would go.
+template <class Blocks>
+auto FindBlock(Blocks& blocks, int32_t index) {
+  return std::partition_point(blocks.begin(), blocks.end(), [index](const SetBlock& k) { return k.index < index; });
+}
 }  // namespace
 
+bool BigSet::OK() const {
+  int32_t last = -1;
+  for (const SetBlock& block : Blocks()) {
+    if (block.index <= last) return false;
+    if ((block.bits[0] | block.bits[1] | block.bits[2] | block.bits[3]) == 0) return false;
+    last = block.index;
+  }
+  return true;
+}
+
+bool operator==(const BigSet& a, const BigSet& b) { return std::ranges::equal(a.Blocks(), b.Blocks()); }
+
+std::vector<SetBlock>& BigSet::OwnBlocks() {
+  if (!store_ || store_.use_count() > 1 || begin_ != 0 || count_ != store_->size()) {
+    const auto blocks = Blocks();
+    store_ = std::make_shared<std::vector<SetBlock>>(blocks.begin(), blocks.end());
+    begin_ = 0;
+  }
+  return *store_;
+}
+
 void IncludeInBigSet(int32_t n, BigSet& s) {
-  const size_t c = static_cast<size_t>(n / kChunkBits);
-  const int b = n % kChunkBits;
-  if (c >= s.size()) s.resize(c + 1, ByteSet{});
-  WordOf(s[c], b) |= BitOf(b);
+  std::vector<SetBlock>& blocks = s.OwnBlocks();
+  const int32_t index = n / kBlockBits;
+  auto at = FindBlock(blocks, index);
+  if (at == blocks.end() || at->index != index) at = blocks.insert(at, SetBlock{index, {}});
+  at->bits[WordOf(n)] |= BitOf(n);
+  s.count_ = static_cast<uint32_t>(blocks.size());
 }
 
 bool InBigSet(int32_t n, const BigSet& s) {
   if (n < 0) return false;
-  const size_t c = static_cast<size_t>(n / kChunkBits);
-  const int b = n % kChunkBits;
-  return c < s.size() && (s[c][b >> 6] & BitOf(b)) != 0;
+  const auto blocks = s.Blocks();
+  const int32_t index = n / kBlockBits;
+  const auto at = FindBlock(blocks, index);
+  return at != blocks.end() && at->index == index && (at->bits[WordOf(n)] & BitOf(n)) != 0;
 }
 
-void ClearBigSet(BigSet& s, int32_t n) {
-  const int32_t chunks = n / kChunkBits + 1;
-  s.assign(chunks > 0 ? static_cast<size_t>(chunks) : 0, ByteSet{});
-}
+void ClearBigSet(BigSet& s) { s = BigSet(); }
 
 void IntersectBigSets(BigSet& r, const BigSet& a, const BigSet& b) {
-  const size_t len = std::min(a.size(), b.size());
-  r.resize(len);
-  for (size_t i = 0; i < len; ++i)
-    for (int w = 0; w < 4; ++w) r[i][w] = a[i][w] & b[i][w];
+  const auto as = a.Blocks(), bs = b.Blocks();
+  std::vector<SetBlock> common;
+  for (std::size_t i = 0, j = 0; i < as.size() && j < bs.size();) {
+    if (as[i].index < bs[j].index) {
+      ++i;
+    } else if (bs[j].index < as[i].index) {
+      ++j;
+    } else {
+      SetBlock block{as[i].index, {}};
+      uint64_t any = 0;
+      for (int w = 0; w < 4; ++w) any |= block.bits[w] = as[i].bits[w] & bs[j].bits[w];
+      if (any != 0) common.push_back(block);
+      ++i;
+      ++j;
+    }
+  }
+  // a or b may be r: its blocks are read before they are replaced
+  r = BigSet();
+  if (common.empty()) return;
+  r.count_ = static_cast<uint32_t>(common.size());
+  r.store_ = std::make_shared<std::vector<SetBlock>>(std::move(common));
+}
+
+int32_t BigSetCount(const BigSet& s) {
+  int32_t count = 0;
+  for (const SetBlock& block : s.Blocks())
+    for (uint64_t word : block.bits) count += std::popcount(word);
+  return count;
+}
+
+std::size_t BigSetBuilder::SortIntoScratch(const VectInt& numbers) {
+  scratch_.assign(numbers.begin(), numbers.end());
+  std::sort(scratch_.begin(), scratch_.end());
+  std::size_t blocks = 0;
+  for (std::size_t k = 0; k < scratch_.size(); ++k)
+    if (k == 0 || scratch_[k] / kBlockBits != scratch_[k - 1] / kBlockBits) ++blocks;
+  return blocks;
+}
+
+void BigSetBuilder::Count(const VectInt& numbers) { blocks_ += SortIntoScratch(numbers); }
+
+void BigSetBuilder::Fill(const VectInt& numbers, BigSet& s) {
+  s = BigSet();
+  if (numbers.empty()) return;
+  if (!store_) {
+    store_ = std::make_shared<std::vector<SetBlock>>();
+    store_->reserve(blocks_);
+  }
+  SortIntoScratch(numbers);
+  std::vector<SetBlock>& blocks = *store_;
+  const std::size_t begin = blocks.size();
+  for (int32_t n : scratch_) {
+    const int32_t index = n / kBlockBits;
+    if (blocks.size() == begin || blocks.back().index != index) blocks.push_back(SetBlock{index, {}});
+    blocks.back().bits[WordOf(n)] |= BitOf(n);
+  }
+  s.store_ = store_;
+  s.begin_ = static_cast<uint32_t>(begin);
+  s.count_ = static_cast<uint32_t>(blocks.size() - begin);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // Shared value types and helpers of the whole program: exact integer vectors and
-// matrices over GMP, the exact adjugate, growable bit sets, and the small
+// matrices over GMP, the exact adjugate, sparse bit sets, and the small
 // floating-point geometry of the views.
 //
 // Every exact integer is an mpz_class, so it is initialised exactly once and
@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,18 +133,73 @@ inline constexpr auto& AdjugateBI02 = AdjugateBI<3>;
 inline constexpr auto& AdjugateBI03 = AdjugateBI<4>;
 
 // ---------------------------------------------------------------------------
-// Bit sets: incidences in constant time. Element n is bit n mod 256 of chunk
-// n div 256; a set has no count of its own, numbers past its end are absent.
+// Bit sets: incidences in a few steps. Element n is bit n mod 256 of block
+// n div 256. A set keeps only the blocks that hold an element, in increasing
+// block order, so it costs memory in proportion to its elements rather than to
+// the highest number it could hold, and two sets intersect by a merge of their
+// blocks. Numbers past the last block are absent.
+//
+// Sets made together by a BigSetBuilder share one store, so that the many
+// small sets of a result cost one allocation; a set that is changed
+// afterwards first takes a copy of its own blocks.
 
 using ByteSet = std::array<uint64_t, 4>;
-using BigSet = std::vector<ByteSet>;
+inline constexpr int32_t kSetBlockBits = 256;
 
+struct SetBlock {
+  int32_t index = 0;  // n div 256 of its elements
+  ByteSet bits{};
+  bool operator==(const SetBlock&) const = default;
+};
+
+class BigSet {
+ public:
+  std::span<const SetBlock> Blocks() const {
+    return store_ ? std::span<const SetBlock>(store_->data() + begin_, count_) : std::span<const SetBlock>();
+  }
+  bool empty() const { return count_ == 0; }
+  // Blocks strictly increasing and none empty: the shape every operation keeps.
+  bool OK() const;
+  // The same elements (the shape makes that the same blocks).
+  friend bool operator==(const BigSet& a, const BigSet& b);
+
+ private:
+  friend class BigSetBuilder;
+  friend void IncludeInBigSet(int32_t n, BigSet& s);
+  friend void IntersectBigSets(BigSet& r, const BigSet& a, const BigSet& b);
+  // The blocks as a store of this set alone, copied out of a shared one first.
+  std::vector<SetBlock>& OwnBlocks();
+
+  std::shared_ptr<std::vector<SetBlock>> store_;
+  uint32_t begin_ = 0;  // the set's blocks are store_[begin_, begin_ + count_)
+  uint32_t count_ = 0;
+};
+
+// n must not be negative; a negative n is in no set.
 void IncludeInBigSet(int32_t n, BigSet& s);
 bool InBigSet(int32_t n, const BigSet& s);
-// Empties s and sizes it to hold 0..n without growing.
-void ClearBigSet(BigSet& s, int32_t n);
-// r := a intersected with b; r has as many chunks as the shorter operand.
+void ClearBigSet(BigSet& s);
+// r := a intersected with b; r may be a or b.
 void IntersectBigSets(BigSet& r, const BigSet& a, const BigSet& b);
+// Number of elements.
+int32_t BigSetCount(const BigSet& s);
+
+// Makes many sets in one store sized to their blocks: first Count every list
+// of numbers, then Fill each set from the same lists in the same order.
+// Numbers must not be negative; repeats and any order are fine.
+class BigSetBuilder {
+ public:
+  void Count(const VectInt& numbers);
+  void Fill(const VectInt& numbers, BigSet& s);
+
+ private:
+  // numbers, sorted, into scratch_; returns how many blocks they take
+  std::size_t SortIntoScratch(const VectInt& numbers);
+
+  std::size_t blocks_ = 0;
+  std::shared_ptr<std::vector<SetBlock>> store_;
+  VectInt scratch_;
+};
 
 // ---------------------------------------------------------------------------
 // Floating-point geometry of the views

@@ -37,6 +37,34 @@ Element03Array MakeArray(const std::vector<VectInt>& lists) {
 
 std::set<int32_t> AsSet(const VectInt& list) { return {list.begin(), list.end()}; }
 
+// The facets of the edges as first enumerated: every facet number looked up in
+// both rays' sets, the first two taken. The reference for ComputeEdgesI.
+bool EdgeFacetsByScan(const Element03Array& facets03, const Element03Array& rays03, const EdgeData& edges,
+                      PairArray& edgeFacets) {
+  edgeFacets.clear();
+  if (edges.edgesHigh < 1) return false;
+  PairArray found(static_cast<std::size_t>(edges.edgesHigh) + 1);
+  for (int32_t e = 0; e <= edges.edgesHigh; ++e) {
+    const Pair& rays = edges.edgeVertices[e];
+    int32_t count = 0;
+    for (int32_t f = 0; f <= facets03.high && count < 3; ++f) {
+      if (!InBigSet(f, rays03[rays.first].incSet) || !InBigSet(f, rays03[rays.second].incSet)) continue;
+      ++count;
+      (count == 1 ? found[e].first : found[e].second) = f;
+    }
+    if (count != 2) return false;
+  }
+  edgeFacets = std::move(found);
+  return true;
+}
+
+void ExpectEdgeFacetsAsByScan(const Element03Array& facets03, const Element03Array& rays03, EdgeData edges) {
+  PairArray byScan;
+  const bool scanned = EdgeFacetsByScan(facets03, rays03, edges, byScan);
+  EXPECT_EQ(ComputeEdgesI(facets03, rays03, edges), scanned);
+  EXPECT_EQ(edges.edgeFacets, byScan);
+}
+
 // A computed pointed full-dimensional cone, its edges gathered and numbered.
 struct ComputedCut {
   TPolyhedralCone03 cone;
@@ -319,8 +347,48 @@ TEST(EdgeScans, ThroughTheRaysAsPairwiseOnComputedResults) {
         EXPECT_EQ(throughRays.rays, pairwise.rays);
         EdgeData edges;
         EXPECT_TRUE(GatherEdgesAndOrderRaysInFacets(facets, cone.skeletonHigh, edges));
+        ExpectEdgeFacetsAsByScan(facets, c.hyperplanes ? cone.rays : cone.facets, edges);
       }
     }
+}
+
+// Hand-made rays whose facets lie far apart, some edges in one or three
+// facets or in a facet past the last one: the facets of the edges, or the
+// failure, as the scan finds them.
+TEST(ComputeEdgesI, AsTheScanOnRaysWithFacetsFarApart) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const int32_t facetCount = 1 + static_cast<int32_t>(rng() % 1200);
+    auto anyFacet = [&] { return static_cast<int32_t>(rng() % static_cast<uint32_t>(facetCount + 300)); };
+    std::vector<VectInt> raysOfEdges;
+    EdgeData edges;
+    for (int32_t e = 0; e < 12; ++e) {
+      // two facets shared, and now and then one more, one fewer or one past the last
+      VectInt a, b;
+      for (int k = 0; k < 2; ++k) {
+        const int32_t f = static_cast<int32_t>(rng() % static_cast<uint32_t>(facetCount));
+        a.push_back(f);
+        b.push_back(f);
+      }
+      const unsigned odd = rng() % 40;
+      if (odd == 0) b.pop_back();
+      if (odd == 1 || odd == 2) {
+        const int32_t f = odd == 1 ? anyFacet() : facetCount + static_cast<int32_t>(rng() % 300);
+        a.push_back(f);
+        b.push_back(f);
+      }
+      for (VectInt* list : {&a, &b})
+        for (unsigned k = rng() % 6; k > 0; --k) list->push_back(anyFacet());
+      edges.edgeVertices.push_back({2 * e, 2 * e + 1});
+      raysOfEdges.push_back(a);
+      raysOfEdges.push_back(b);
+    }
+    edges.edgesHigh = static_cast<int32_t>(edges.edgeVertices.size()) - 1;
+    const Element03Array rays = MakeArray(raysOfEdges);
+    Element03Array facets = MakeArray(std::vector<VectInt>(static_cast<std::size_t>(facetCount)));
+    ExpectEdgeFacetsAsByScan(facets, rays, edges);
+  }
 }
 
 TEST(EdgeScans, ThroughTheRaysNeedsSetsThatAreTheLists) {
@@ -338,7 +406,7 @@ TEST(EdgeScans, ThroughTheRaysNeedsSetsThatAreTheLists) {
   for (const Case& c : cases) {
     Element03Array facets = MakeArray(c.lists);
     if (c.extraMember >= 0) IncludeInBigSet(c.extraMember, facets[1].incSet);
-    if (c.emptyFirstSet) ClearBigSet(facets[0].incSet, 2);
+    if (c.emptyFirstSet) ClearBigSet(facets[0].incSet);
     FoundEdgeList found;
     EXPECT_FALSE(ScanEdgesThroughRays(facets, found.Collector())) << c.what;
     EXPECT_TRUE(found.facets.empty()) << c.what;

@@ -636,7 +636,7 @@ TEST(ReportEdges, AfterAFailedEnumeration) {
   // The last ray loses its last facet: its edges then lie in one facet only.
   Element03& ray = cube.cone.rays[cube.cone.rays.high];
   ray.incList.pop_back();
-  ClearBigSet(ray.incSet, cube.cone.facets.high);
+  ClearBigSet(ray.incSet);
   for (int32_t f : ray.incList) IncludeInBigSet(f, ray.incSet);
   ASSERT_FALSE(ComputeEdgesI(cube.cone.facets, cube.cone.rays, cube.edges));
   EXPECT_EQ(cube.edges.edgesHigh, 11);

@@ -2,6 +2,9 @@
 // post-processing (bases, incidence sets, cut form) and the sorting.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "ExactBuilders.h"
 #include "FakeHost.h"
 #include "PolyhedralCone.h"
@@ -276,16 +279,41 @@ TEST(Sorting, SortAfterRenumbersEveryIncidence) {
   EXPECT_EQ(one.rays.high, 0);
 }
 
-TEST(IncidenceSets, BuiltForEveryElementInR4) {
-  TPolyhedralCone03 cone;
-  std::string error;
-  cone.Compute(error, 1, {Vec<4>({1, 0, 0, 0}), Vec<4>({0, 1, 0, 0})}, true);
-  for (int32_t f = 0; f <= cone.facets.high; ++f) {
-    EXPECT_EQ(cone.facets[f].incSet.size(), static_cast<std::size_t>(cone.rays.high / 256 + 1));
-    for (int32_t r = 0; r <= cone.rays.high; ++r)
-      EXPECT_EQ(InBigSet(r, cone.facets[f].incSet),
-                std::count(cone.facets[f].incList.begin(), cone.facets[f].incList.end(), r) == 1);
-  }
+// Every element's set holds just the numbers of its list, however far apart
+// they lie; as computed and after sorting, for
+// the 1-forms and the rays of the moment curve (300 and 596 elements over
+// three blocks), then for a small result of the same object.
+TEST(IncidenceSets, HoldJustTheListsOfEveryElementInR4) {
+  auto expectSetsAreLists = [](const Element03Array& list, const char* what) {
+    for (int32_t i = 0; i <= list.high; ++i) {
+      const Element03& e = list[i];
+      EXPECT_TRUE(e.incSet.OK()) << what << " " << i;
+      const std::set<int32_t> numbers(e.incList.begin(), e.incList.end());
+      EXPECT_EQ(BigSetCount(e.incSet), static_cast<int32_t>(numbers.size())) << what << " " << i;
+      for (int32_t x : numbers) EXPECT_TRUE(InBigSet(x, e.incSet)) << what << " " << i << ": " << x;
+    }
+  };
+  std::vector<V4> curve;
+  for (long t = 1; t <= 300; ++t) curve.push_back(Vec<4>({1, t, t * t, t * t * t}));
+  for (bool sortAfter : {false, true})
+    for (bool hyperplanes : {false, true}) {
+      SCOPED_TRACE(std::string(hyperplanes ? "1-forms" : "rays") + (sortAfter ? ", sorted after" : ""));
+      FakeHost host;
+      host.sortAfter = sortAfter;
+      TPolyhedralCone03 cone(&host);
+      std::string error;
+      cone.Compute(error, static_cast<int32_t>(curve.size()) - 1, curve, hyperplanes);
+      ASSERT_EQ(error, "");
+      ASSERT_EQ(cone.facets.high, 299);
+      ASSERT_EQ(cone.rays.high, 595);
+      expectSetsAreLists(cone.facets, "facet");
+      expectSetsAreLists(cone.rays, "ray");
+
+      cone.Compute(error, 1, {Vec<4>({1, 0, 0, 0}), Vec<4>({0, 1, 0, 0})}, true);
+      ASSERT_EQ(error, "");
+      expectSetsAreLists(cone.facets, "facet");
+      expectSetsAreLists(cone.rays, "ray");
+    }
 }
 
 // The first and the last of the moment curve's rays (1, t, t^2, t^3) lie on

@@ -85,10 +85,7 @@ bool ScanEdgesThroughRays(const Element03Array& facets03, const EdgeFound& found
       if (mark[r] == i || !InBigSet(r, f.incSet)) return false;
       mark[r] = i;
     }
-    std::size_t members = 0;
-    for (const ByteSet& chunk : f.incSet)
-      for (uint64_t word : chunk) members += static_cast<std::size_t>(std::popcount(word));
-    if (members != f.incList.size()) return false;
+    if (static_cast<std::size_t>(BigSetCount(f.incSet)) != f.incList.size()) return false;
   }
 
   // The facets of every ray, in increasing order.
@@ -201,20 +198,29 @@ bool ComputeEdgesI(const Element03Array& facets03, const Element03Array& rays03,
   if (edges.edgesHigh < 1) return false;
 
   PairArray edgeFacets(static_cast<std::size_t>(edges.edgesHigh) + 1);
-  BigSet common;
   for (int32_t e = 0; e <= edges.edgesHigh; ++e) {
     const Pair& rays = edges.edgeVertices[e];
-    IntersectBigSets(common, rays03[rays.first].incSet, rays03[rays.second].incSet);
+    // The facets of both rays in increasing order, the first three at most,
+    // from the blocks the two sets share: a few steps however many facets.
+    const auto a = rays03[rays.first].incSet.Blocks(), b = rays03[rays.second].incSet.Blocks();
+    int32_t found[3] = {-1, -1, -1};
     int32_t count = 0;
-    for (int32_t f = 0; f <= facets03.high && count < 3; ++f) {
-      if (!InBigSet(f, common)) continue;
-      ++count;
-      if (count == 1)
-        edgeFacets[e].first = f;
-      else if (count == 2)
-        edgeFacets[e].second = f;
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size() && count < 3;) {
+      if (a[i].index != b[j].index) {
+        (a[i].index < b[j].index ? i : j) += 1;
+        continue;
+      }
+      for (int w = 0; w < 4 && count < 3; ++w)
+        for (uint64_t both = a[i].bits[w] & b[j].bits[w]; both != 0 && count < 3; both &= both - 1) {
+          const int32_t f = a[i].index * kSetBlockBits + w * 64 + std::countr_zero(both);
+          if (f > facets03.high) break;  // only facets of the result count
+          found[count++] = f;
+        }
+      ++i;
+      ++j;
     }
     if (count != 2) return false;
+    edgeFacets[e] = {found[0], found[1]};
   }
   edges.edgeFacets = std::move(edgeFacets);
   return true;
