@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +14,11 @@ namespace {
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 // Small enough to come from the heap, not from a mapping of its own.
 constexpr std::size_t kBlock = std::size_t{64} << 10;
+// More than the heap keeps free at its top: when this many blocks have not
+// made it grow, it does not grow this way.
+constexpr std::size_t kMaxBlocks = 1024;
+// The most the heap is grown by at once.
+constexpr std::size_t kMaxPrepared = std::size_t{1} << 30;
 // What the heap keeps at its top otherwise (the C library's default).
 constexpr int kDefaultTopPad = 128 * 1024;
 
@@ -33,14 +37,12 @@ void PrepareSmallAllocations(std::size_t bytes) {
   // until it has: the new memory is advised while nothing but a block's
   // bookkeeping lies in it, and the blocks go back to the top of the heap,
   // which keeps that much there, for the small allocations to come.
-  mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, INT_MAX)));
+  mallopt(M_TOP_PAD, static_cast<int>(std::min(bytes, kMaxPrepared)));
   const auto end = [] { return reinterpret_cast<std::uintptr_t>(::sbrk(0)); };
   const std::uintptr_t before = end();
   std::uintptr_t after = before;
   std::vector<void*> blocks;
-  // a heap with that much room left at its top, or one that does not grow
-  // this way, is left as it is
-  while (after == before && blocks.size() * kBlock < bytes) {
+  while (after == before && blocks.size() < kMaxBlocks) {
     void* block = std::malloc(kBlock);
     if (!block) break;
     blocks.push_back(block);

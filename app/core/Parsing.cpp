@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -295,10 +296,14 @@ bool ReadHyperplanes(const std::string& text, std::vector<BigVect<N>>& constrain
                                        length / (2 * N - 1) + 1);
       if (estimate > static_cast<double>(constraints.capacity())) {
         const std::size_t fresh = static_cast<std::size_t>(estimate) - constraints.size();
-        constraints.reserve(static_cast<std::size_t>(estimate));
-        AdviseLargePages(constraints.data(), constraints.capacity() * sizeof(BigVect<N>));
-        // a new entry's number takes one limb when it is first set
-        PrepareSmallAllocations(fresh * N * kLimbAllocation);
+        try {
+          constraints.reserve(static_cast<std::size_t>(estimate));
+          AdviseLargePages(constraints.data(), constraints.capacity() * sizeof(BigVect<N>));
+          // a new entry's number takes one limb when it is first set
+          PrepareSmallAllocations(fresh * N * kLimbAllocation);
+        } catch (const std::bad_alloc&) {
+          // the estimate may be far too high for a text of junk after its first vectors
+        }
       }
     }
     if (constraints.size() <= static_cast<std::size_t>(constraintsHigh))
