@@ -645,7 +645,7 @@ TEST_F(ProjectFileTest, OutOfMemoryWhileOpeningChangesNothing) {
     EXPECT_EQ(model.fileName, "");
     EXPECT_EQ(model.coordHigh, 3);
   }
-  EXPECT_GT(failing, 3);  // the loading, the lines and the joined text each allocate
+  EXPECT_GT(failing, 1);  // the loading allocates
   EXPECT_TRUE(model.saved);
   EXPECT_EQ(model.coordHigh, 2);
   EXPECT_EQ(model.texts.constraints.size() + 1, content.size() - std::string("g!s\n160322\n4\n").size());

@@ -105,6 +105,60 @@ TEST(TupleReader, CharacterRules) {
   }
 }
 
+// A number is converted where its digits stand: a machine integer sums the
+// short ones and GMP reads the long ones. Each reads as GMP reads its digits,
+// on both sides of the bounds (19 and 20 digits, the limits of 64 bits), with
+// leading zeros, with dropped characters between its digits (also where the
+// machine integer gives up), first or last in its vector.
+TEST(TupleReader, NumbersReadAsGmpReadsTheirDigits) {
+  const std::string d19(19, '9'), d20 = "1" + std::string(19, '0'), zeros(25, '0');
+  std::string d300;
+  for (int i = 0; i < 300; ++i) d300 += static_cast<char>('1' + (i * 7) % 9);
+  const struct {
+    std::string typed, digits;  // digits: the text GMP is given
+  } cases[] = {
+      {"0", "0"},
+      {"-0", "-0"},
+      {"7", "7"},
+      {"-7", "-7"},
+      {d19, d19},
+      {"-" + d19, "-" + d19},
+      {d20, d20},
+      {"-" + d20, "-" + d20},
+      {"9223372036854775807", "9223372036854775807"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"9223372036854775808", "9223372036854775808"},
+      {"-9223372036854775809", "-9223372036854775809"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"-18446744073709551615", "-18446744073709551615"},
+      {"18446744073709551616", "18446744073709551616"},
+      {"-18446744073709551616", "-18446744073709551616"},
+      {zeros + "1", "1"},
+      {"-" + zeros + d19, "-" + d19},
+      {zeros + d20, d20},
+      {d300, d300},
+      {"-" + d300, "-" + d300},
+      {"1234567890123456789+0", "12345678901234567890"},
+      {"-12345\r\n67890123456789\\\n01234", "-123456789012345678901234"},
+      {"99999999999999999\n99", d19},
+      {"0\n0+0\t18446744073709551616", "18446744073709551616"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.typed));
+    const std::string expected = mpz_class(c.digits, 10).get_str();
+    const TupleRead first = ReadOnce<4>(c.typed + ", 1, 2, 3");
+    ASSERT_EQ(first.components.size(), 4u);
+    EXPECT_EQ(first.components[0], expected);
+    EXPECT_EQ(first.components[1], "1");
+    const TupleRead last = ReadOnce<3>("1 2 " + c.typed);
+    ASSERT_EQ(last.components.size(), 3u);
+    EXPECT_EQ(last.components[2], expected);
+  }
+  // long numbers one after the other, each shorter than the one before
+  const TupleRead read = ReadOnce<4>(d300 + ", -" + d20 + ", " + d19 + "5, 1");
+  EXPECT_EQ(read.components, (std::vector<std::string>{d300, "-" + d20, d19 + "5", "1"}));
+}
+
 // Passing p on reads one vector after the other.
 TEST(TupleReader, ConsecutiveVectors) {
   struct Case {
@@ -264,6 +318,31 @@ TEST(ReadHyperplanes, EmptyTextRaises) {
 
 // The list is reused from one reading to the next: it never shrinks, and the
 // entries after the ones read are left alone.
+// A long list is reserved from the density of its first vectors; it reads
+// whole when the rest of the text holds more vectors, or fewer, than that
+// density promises, and into a list that holds vectors already.
+TEST(ReadHyperplanes, LongListsReadWholeWhateverTheirDensity) {
+  const std::string wide(40, '7');
+  auto vectorText = [&](int i, bool longNumbers) {
+    return "{" + std::to_string(i) + ", " + (longNumbers ? wide : "-1") + ", 3}\n";
+  };
+  for (const bool longFirst : {true, false}) {
+    SCOPED_TRACE(longFirst ? "long numbers first" : "short numbers first");
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += vectorText(i, (i < 1500) == longFirst);
+    for (std::size_t spare : {0u, 2000u}) {
+      std::vector<BigVect<3>> constraints(spare, Vec<3>({9, 9, 9}));
+      int32_t high = -1;
+      ASSERT_TRUE(ReadHyperplanes<3>(text, constraints, high, nullptr));
+      ASSERT_EQ(high, 2999);
+      for (int i = 0; i < 3000; ++i) {
+        const BigVect<3> expected = {mpz_class(i), (i < 1500) == longFirst ? mpz_class(wide) : mpz_class(-1), 3};
+        ASSERT_EQ(constraints[static_cast<std::size_t>(i)], expected) << i;
+      }
+    }
+  }
+}
+
 TEST(ReadHyperplanes, TheListOnlyGrows) {
   StatusBar bar;
   std::vector<BigVect<3>> constraints(30, Vec<3>({9, 9, 9}));

@@ -547,6 +547,44 @@ TEST(ProjectFileText, SplitLinesAtEveryLineEnd) {
   for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << '"' << c.text << '"';
 }
 
+// A file read whole gives what the same file read line by line gives: every
+// sample with each kind of line end, every byte prefix of it, and the ends
+// a file of vectors may have.
+TEST(ProjectFileText, ReadWholeAsLineByLine) {
+  auto expectSame = [](const std::string& text) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const ProjectRead whole = ReadProjectText(text), byLines = ReadProjectLines(SplitLines(text));
+    EXPECT_EQ(whole.ok, byLines.ok);
+    EXPECT_EQ(whole.error, byLines.error);
+    EXPECT_EQ(whole.fileVersion, byLines.fileVersion);
+    EXPECT_EQ(whole.input.inputKind, byLines.input.inputKind);
+    EXPECT_EQ(whole.input.coordHigh, byLines.input.coordHigh);
+    EXPECT_EQ(whole.setsCoordHigh, byLines.setsCoordHigh);
+    EXPECT_EQ(whole.input.texts, byLines.input.texts);
+    for (Editor e : kEditors) EXPECT_EQ(whole.Sets(e), byLines.Sets(e)) << static_cast<int>(e);
+  };
+  auto withLineEnds = [](const std::string& text, const std::string& end) {
+    std::string changed;
+    for (char c : text) changed += c == '\n' ? end : std::string(1, c);
+    return changed;
+  };
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kDataDir)) {
+    const std::string bytes = ReadBytes(entry.path());
+    ++files;
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+      const std::string text = withLineEnds(bytes, end);
+      for (size_t n = 0; n <= text.size(); ++n) expectSame(text.substr(0, n));
+    }
+  }
+  EXPECT_GT(files, 0) << "no samples in " << kDataDir;
+  for (const char* text : {"g!s\n160322\n2\n{1, 2, 3, 4}\n\n", "g!s\n160322\n2\n\n{1, 2, 3, 4}\r\n\r\n",
+                           "g!s\r\n160322\r\n6\r\r\n1 2 3\n\r4 5 6\r\r", "g!s\n160322\n2\n\n\n",
+                           "g!s\n160322\n 4 \n1 2 3", "g!s\n160322\n3\n1 2 3", "g!s\n160322\n1\n1 2 3 4",
+                           "g!s\n120411\n6\n1 2 3\n", "g!s\n101008\n1 2 3 4\n5 6 7 8\n", "G!S\n160322\n2\n1 2 3 4"})
+    expectSame(text);
+}
+
 class ProjectFileDisk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -592,6 +630,33 @@ TEST_F(ProjectFileDisk, LoadsAnyLineEnd) {
     ExpectReadGives(ReadProjectLines(lines), {"160322", kHyperplanes, 2, {{Editor::Constraints, "1 0 0\n\n0 1 0"}}},
                     c.what);
   }
+}
+
+// The text is the file's bytes, line ends and all, but for a byte order
+// mark; also from a file whose size the system does not know beforehand.
+TEST_F(ProjectFileDisk, LoadsTheBytesAsTheyAre) {
+  const std::string lines = "g!s\r\n160322\r\n4\r1 0 0\n\n0 1 0\r\n";
+  const struct {
+    std::string what, bytes, text;
+  } cases[] = {
+      {"empty", "", ""},
+      {"mixed line ends", lines, lines},
+      {"byte order mark", "\xEF\xBB\xBF" + lines, lines},
+      {"a mark in the middle", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+      {"long", std::string(200000, '7') + "\n", std::string(200000, '7') + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = dir_ / "input.g!s";
+    WriteBytes(path, c.bytes);
+    std::string text = "stale", error;
+    ASSERT_TRUE(LoadTextFile(path.string(), text, error)) << error;
+    EXPECT_EQ(text, c.text);
+  }
+  std::string text, error;
+  ASSERT_TRUE(LoadTextFile("/proc/self/mountinfo", text, error)) << error;
+  EXPECT_EQ(text, ReadBytes("/proc/self/mountinfo"));
+  EXPECT_FALSE(text.empty());
 }
 
 // Only regular files are read: a device would never end, a FIFO would block,

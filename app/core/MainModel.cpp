@@ -427,13 +427,12 @@ void MainModel::OpenProject(const std::string& path) {
   ProjectRead read;
   InputTexts opened;
   try {
-    std::vector<std::string> lines;
-    std::string error;
-    if (!LoadTextFile(path, lines, error)) {
+    std::string text, error;
+    if (!LoadTextFile(path, text, error)) {
       view_.Inform(error, true);
       return;
     }
-    read = ReadProjectLines(lines);
+    read = ReadProjectText(std::move(text));
     if (!read.ok) {
       view_.Inform(read.error, true);
       return;

@@ -1,18 +1,26 @@
 #include "Parsing.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
 
+#include "MemoryHints.h"
+
 namespace {
+
+constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsSeparator(unsigned char c) { return c == ' ' || c == ',' || c == ';'; }
 
 // The reader is forgiving on purpose: texts pasted from other programs carry
 // line breaks, tabs and "+" or "\" continuation marks in the middle of long
 // numbers. R^3 keeps the narrower historical set, so that a form feed or
 // another control character there still ends a vector.
 template <std::size_t N>
-bool IsIgnored(unsigned char c) {
+constexpr bool IsIgnored(unsigned char c) {
   if (c == '+' || c == '\\') return true;
   if constexpr (N == 4) {
     return c < 32;
@@ -21,8 +29,93 @@ bool IsIgnored(unsigned char c) {
   }
 }
 
-bool IsSeparator(unsigned char c) { return c == ' ' || c == ',' || c == ';'; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// What a character is to the tuple reader once a vector has begun, looked up
+// rather than tested: a list of a million vectors is tens of MB of text.
+enum class CharClass : uint8_t { Other, Digit, Minus, Separator, Ignored };
+
+template <std::size_t N>
+constexpr std::array<CharClass, 256> MakeCharClasses() {
+  std::array<CharClass, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const auto u = static_cast<unsigned char>(c);
+    classes[u] = IsIgnored<N>(u)     ? CharClass::Ignored
+                 : IsDigit(u)        ? CharClass::Digit
+                 : u == '-'          ? CharClass::Minus
+                 : IsSeparator(u)    ? CharClass::Separator
+                                     : CharClass::Other;
+  }
+  return classes;
+}
+
+template <std::size_t N>
+constexpr std::array<CharClass, 256> kCharClasses = MakeCharClasses<N>();
+
+// Vectors read before a long list is reserved whole.
+constexpr int32_t kVectorsBeforeReserve = 1024;
+// The memory the C library takes for a limb of a number, with its bookkeeping.
+constexpr std::size_t kLimbAllocation = 32;
+
+// The digits of a long number with its sign, for GMP; kept from one long
+// number to the next.
+thread_local std::string longDigits;
+
+// The number the tuple reader has under way, converted from the digits where
+// they stand in the text. A list of a million vectors is mostly short
+// numbers: up to 19 significant digits (always below 2^64) are summed in a
+// machine integer, and only a longer number is written out for GMP.
+class NumberUnderWay {
+ public:
+  // Its first digit is text[at].
+  void Start(bool negative, const char* text, int64_t at) {
+    negative_ = negative;
+    start_ = at;
+    magnitude_ = 0;
+    significant_ = 0;
+    long_ = false;
+    Add(text, at);
+  }
+  // The next digit, text[at]; between it and the previous one only ignored
+  // characters stand.
+  void Add(const char* text, int64_t at) {
+    const char digit = text[at];
+    if (long_) {
+      longDigits.push_back(digit);
+      return;
+    }
+    if (magnitude_ == 0 && digit == '0') return;  // leading zeros do not count
+    if (++significant_ <= kMachineDigits) {
+      magnitude_ = magnitude_ * 10 + static_cast<uint64_t>(digit - '0');
+      return;
+    }
+    // Too long for the machine: every digit from the first one on, the
+    // ignored characters between them left out.
+    long_ = true;
+    longDigits.clear();
+    if (negative_) longDigits.push_back('-');
+    for (int64_t i = start_; i <= at; ++i)
+      if (IsDigit(static_cast<unsigned char>(text[i]))) longDigits.push_back(text[i]);
+  }
+  void StoreInto(mpz_class& z) const {
+    if (long_) {
+      mpz_set_str(z.get_mpz_t(), longDigits.c_str(), 10);
+    } else if (magnitude_ <= static_cast<uint64_t>(std::numeric_limits<long>::max())) {
+      const auto value = static_cast<long>(magnitude_);
+      mpz_set_si(z.get_mpz_t(), negative_ ? -value : value);
+    } else {
+      mpz_set_ui(z.get_mpz_t(), magnitude_);
+      if (negative_) mpz_neg(z.get_mpz_t(), z.get_mpz_t());
+    }
+  }
+
+ private:
+  static constexpr int kMachineDigits = 19;
+  static_assert(sizeof(unsigned long) == sizeof(uint64_t), "GMP takes the machine integer as unsigned long");
+  bool negative_ = false;
+  bool long_ = false;
+  int significant_ = 0;
+  int64_t start_ = 0;
+  uint64_t magnitude_ = 0;
+};
 
 void Tell(const Informer& inform, const std::string& message, bool beep) {
   if (inform) inform(message, beep);
@@ -137,17 +230,18 @@ bool IsIdentity(const BigMatrix<N>& m) {
 template <std::size_t N>
 void ReadVect(const std::string& text, int64_t& p, BigVect<N>& v, int32_t& count) {
   constexpr int32_t kCapacity = static_cast<int32_t>(N);
+  const char* const chars = text.data();
   const int64_t length = static_cast<int64_t>(text.size());
   count = 0;
   if (p < 0) p = 0;
-  std::string number;  // the digits of the number under way, after its sign
+  NumberUnderWay number;
   bool underWay = false;
   bool minusPending = false;
 
   while (p < length) {
-    const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(p++)]);
+    const auto c = static_cast<unsigned char>(chars[p++]);
     if (IsDigit(c)) {
-      number.assign(1, static_cast<char>(c));
+      number.Start(false, chars, p - 1);
       underWay = true;
       break;
     }
@@ -158,36 +252,32 @@ void ReadVect(const std::string& text, int64_t& p, BigVect<N>& v, int32_t& count
   }
   if (!underWay && !minusPending) return;
 
-  auto store = [&] {
-    v[static_cast<std::size_t>(count)].set_str(number, 10);
-    ++count;
-    underWay = false;
-  };
   bool stopped = false;
   while (!stopped && p < length) {
-    const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(p++)]);
-    if (IsIgnored<N>(c)) continue;
+    const auto c = static_cast<unsigned char>(chars[p++]);
+    const CharClass kind = kCharClasses<N>[c];
+    if (kind == CharClass::Ignored) continue;
     if (underWay) {
-      if (IsDigit(c)) {
-        number.push_back(static_cast<char>(c));
+      if (kind == CharClass::Digit) {
+        number.Add(chars, p - 1);
       } else {
-        store();
-        stopped = count == kCapacity || !IsSeparator(c);
+        number.StoreInto(v[static_cast<std::size_t>(count++)]);
+        underWay = false;
+        stopped = count == kCapacity || kind != CharClass::Separator;
       }
-    } else if (IsSeparator(c)) {
+    } else if (kind == CharClass::Separator) {
       stopped = minusPending;  // "- 3" is not a number
-    } else if (c == '-') {
+    } else if (kind == CharClass::Minus) {
       minusPending = true;
-    } else if (IsDigit(c)) {
-      number.assign(minusPending ? "-" : "");
-      number.push_back(static_cast<char>(c));
+    } else if (kind == CharClass::Digit) {
+      number.Start(minusPending, chars, p - 1);
       minusPending = false;
       underWay = true;
     } else {
       stopped = true;
     }
   }
-  if (underWay) store();
+  if (underWay) number.StoreInto(v[static_cast<std::size_t>(count++)]);
 }
 
 template <std::size_t N>
@@ -197,6 +287,25 @@ bool ReadHyperplanes(const std::string& text, std::vector<BigVect<N>>& constrain
   int64_t p = 0;
   constraintsHigh = 0;
   for (;;) {
+    // A long list is reserved once, for as many vectors as the rest of the
+    // text holds at the density of its first ones, instead of being moved
+    // to ever larger arrays while it grows.
+    if (constraintsHigh == kVectorsBeforeReserve && p < static_cast<int64_t>(text.size())) {
+      const auto length = static_cast<double>(text.size());
+      const double estimate = std::min(length * kVectorsBeforeReserve / static_cast<double>(p) * 1.05,
+                                       length / (2 * N - 1) + 1);
+      if (estimate > static_cast<double>(constraints.capacity())) {
+        const std::size_t fresh = static_cast<std::size_t>(estimate) - constraints.size();
+        try {
+          constraints.reserve(static_cast<std::size_t>(estimate));
+          AdviseLargePages(constraints.data(), constraints.capacity() * sizeof(BigVect<N>));
+          // a new entry's number takes one limb when it is first set
+          PrepareSmallAllocations(fresh * N * kLimbAllocation);
+        } catch (const std::bad_alloc&) {
+          // the estimate may be far too high for a text of junk after its first vectors
+        }
+      }
+    }
     if (constraints.size() <= static_cast<std::size_t>(constraintsHigh))
       constraints.resize(static_cast<std::size_t>(constraintsHigh) + 50);
     int32_t count = 0;

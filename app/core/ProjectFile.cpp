@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <random>
 #include <string_view>
+
+#include "MemoryHints.h"
 
 namespace {
 
@@ -216,6 +219,34 @@ void ReadProject(const std::vector<std::string>& lines, ProjectRead& read) {
   read.fileVersion = version;
 }
 
+// The line that starts at text[start], without its line end ("\r\n", "\n"
+// or "\r"); start moves past that line end.
+std::string_view TakeLine(const std::string& text, size_t& start) {
+  const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+  const std::string_view line(text.data() + start, end - start);
+  start = end;
+  if (start < text.size() && text[start++] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  return line;
+}
+
+// Makes text the lines from text[start] on joined with "\n", as reading it
+// line by line would give them, where it stands: a file of a million
+// vectors is not copied line by line.
+void KeepLinesFrom(std::string& text, size_t start) {
+  text.erase(0, start);
+  if (text.find('\r') != std::string::npos) {
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      text[kept++] = c == '\r' ? '\n' : c;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    text.resize(kept);
+  }
+  // the line end of the last line starts no other line
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+}
+
 bool IsSectionMarker(const std::string& line) {
   return line.size() == 2 && line[0] == '#' && line[1] >= '0' && line[1] <= '4';
 }
@@ -324,6 +355,23 @@ ProjectRead ReadProjectLines(const std::vector<std::string>& lines) {
   }
 }
 
+ProjectRead ReadProjectText(std::string text) {
+  std::vector<std::string> head;
+  size_t body = 0;
+  while (head.size() < 3 && body < text.size()) head.emplace_back(TakeLine(text, body));
+  // A file of vectors is known by its first three lines (a "101008" file
+  // has no kind code: its vectors start on line 3).
+  if (head.size() == 3 && head[1] != "101008") {
+    ProjectRead read = ReadProjectLines(head);
+    if (read.ok && read.Sets(Editor::Constraints)) {
+      KeepLinesFrom(text, body);
+      read.input.texts.constraints = std::move(text);
+      return read;
+    }
+  }
+  return ReadProjectLines(SplitLines(text));
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -337,7 +385,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+bool LoadTextFile(const std::string& path, std::string& text, std::string& error) {
   // Not blocking in the open: a FIFO would wait there for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -355,22 +403,38 @@ bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std:
   const std::string tooLarge = FileError("Could not open", path, "larger than 1 GB");
   if (st.st_size > kMaxProjectFileBytes) return refuse(tooLarge);
 
-  std::string text;
-  text.reserve(static_cast<size_t>(st.st_size));
-  char buffer[1 << 16];
+  // The bytes go straight to where they stay. A file that grows while it
+  // is read (or one whose size the system does not tell) is read on through
+  // a buffer.
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  AdviseLargePages(bytes.data(), bytes.capacity());
+  bytes.resize(static_cast<size_t>(st.st_size));
+  size_t filled = 0;
+  char more[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const bool inPlace = filled < bytes.size();
+    const ssize_t got =
+        inPlace ? ::read(fd, bytes.data() + filled, bytes.size() - filled) : ::read(fd, more, sizeof more);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       return refuse(SystemError("Could not read", path, errno));
     }
-    text.append(buffer, static_cast<size_t>(got));
-    // a file that grows while it is read
-    if (static_cast<int64_t>(text.size()) > kMaxProjectFileBytes) return refuse(tooLarge);
+    if (!inPlace) bytes.append(more, static_cast<size_t>(got));
+    filled += static_cast<size_t>(got);
+    if (static_cast<int64_t>(filled) > kMaxProjectFileBytes) return refuse(tooLarge);
   }
   ::close(fd);
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  bytes.resize(filled);
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  text = std::move(bytes);
+  return true;
+}
+
+bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+  std::string text;
+  if (!LoadTextFile(path, text, error)) return false;
   lines = SplitLines(text);
   return true;
 }

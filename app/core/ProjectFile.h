@@ -72,18 +72,25 @@ struct ProjectRead {
 // nothing from the file.
 ProjectRead ReadProjectLines(const std::vector<std::string>& lines);
 
+// Reads a project file whole, as LoadTextFile gives it; the same result as
+// ReadProjectLines(SplitLines(text)). The vectors of a file of 1-forms or
+// rays become the editor text where they stand in text, without a copy per
+// line.
+ProjectRead ReadProjectText(std::string text);
+
 // Splits a text into lines at "\r\n", "\n" or "\r". A line end at the very
 // end does not start another line, so "" gives no lines and "a\n" one.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// The largest project file that is opened: reading one costs about three
-// times its size in memory.
+// The largest project file that is opened.
 inline constexpr int64_t kMaxProjectFileBytes = int64_t{1} << 30;
 
-// Loads a regular text file of at most kMaxProjectFileBytes as lines (any
-// line end; a leading UTF-8 byte order mark is dropped). Devices, pipes and
+// Loads a regular text file of at most kMaxProjectFileBytes as it is, but
+// for a leading UTF-8 byte order mark, which is dropped. Devices, pipes and
 // folders are refused without reading a byte. False with a readable error
 // text; an allocation failure propagates as std::bad_alloc.
+bool LoadTextFile(const std::string& path, std::string& text, std::string& error);
+// The same as lines (any line end).
 bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
 // Writes the lines, each followed by "\n", to path; a symbolic link is
