@@ -21,6 +21,7 @@ void ENGINE::InitEngine() {
   pivot = 1;
   facetsAtCompaction = -1;
   raysAtCompaction = -1;
+  answerCountdown_ = kElementsPerAnswer;
   searchReady = false;
   searchBroken = false;
   signsClean = false;
@@ -712,12 +713,16 @@ void ENGINE::CollapseToFace() {
 
 ENGINE_TEMPLATE
 void ENGINE::PurgeIncidences() {
-  for (int32_t i = 0; i <= facets.high; ++i)
+  for (int32_t i = 0; i <= facets.high; ++i) {
+    AnswerNowAndThen();
     if (facetStatus[i] >= 0)
       std::erase_if(facets[i].incList, [this](int32_t r) { return raySign[r] < 0; });
-  for (int32_t j = 0; j <= rays.high; ++j)
+  }
+  for (int32_t j = 0; j <= rays.high; ++j) {
+    AnswerNowAndThen();
     if (raySign[j] >= 0)
       std::erase_if(rays[j].incList, [this](int32_t f) { return facetStatus[f] < 0; });
+  }
 }
 
 ENGINE_TEMPLATE
@@ -741,9 +746,10 @@ void ENGINE::Compact() {
   }
 
   // Survivors move down in order, so every target slot is free by the time it is written.
-  auto move = [](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap,
-                 auto moveExtra) {
+  auto move = [this](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap,
+                     auto moveExtra) {
     for (int32_t i = 0; i <= list.high; ++i) {
+      AnswerNowAndThen();
       const int32_t t = map[i];
       if (t < 0) continue;
       VectInt& inc = list[i].incList;
@@ -829,7 +835,10 @@ void ENGINE::BuildIncidenceSets() {
   for (ElementArray<N>* list : {&facets, &rays}) {
     BigSetBuilder builder;
     for (int32_t i = 0; i <= list->high; ++i) builder.Count((*list)[i].incList);
-    for (int32_t i = 0; i <= list->high; ++i) builder.Fill((*list)[i].incList, (*list)[i].incSet);
+    for (int32_t i = 0; i <= list->high; ++i) {
+      AnswerNowAndThen();
+      builder.Fill((*list)[i].incList, (*list)[i].incSet);
+    }
   }
 }
 
@@ -863,7 +872,8 @@ void ENGINE::SortElements(ElementArray<N>& list, VectInt& perm) {
   Vect pivotVect;
   LexQuickSort<N>(
       0, list.high, [&list](int32_t p) -> const Vect& { return list[p].vect; },
-      [&list, &perm](int32_t i, int32_t j) {
+      [this, &list, &perm](int32_t i, int32_t j) {
+        AnswerNowAndThen();
         std::swap(list[i], list[j]);
         std::swap(perm[i], perm[j]);
       },
@@ -880,8 +890,10 @@ void ENGINE::SortResults() {
     SortElements(sorted, perm);
     inv.resize(perm.size());
     for (int32_t p = 0; p <= sorted.high; ++p) inv[perm[p]] = p;
-    for (int32_t r = 0; r <= other.high; ++r)
+    for (int32_t r = 0; r <= other.high; ++r) {
+      AnswerNowAndThen();
       for (int32_t& x : other[r].incList) x = inv[x];  // in place: a facet's cyclic order stays
+    }
   };
   sortAndRenumber(facets, rays);
   sortAndRenumber(rays, facets);

@@ -193,6 +193,19 @@ class ConeEngine {
   // The quicksort of the results; perm follows every exchange.
   void SortElements(ElementArray<N>& list, VectInt& perm);
 
+  // The passes over every element (compactions, also those of the loop, the
+  // incidence sets, the sorting) call this once per element: every
+  // kElementsPerAnswer calls the program around may let its windows answer,
+  // and stop the computation by an exception.
+  static constexpr int32_t kElementsPerAnswer = 1024;
+  void AnswerNowAndThen() {
+    if (--answerCountdown_ > 0) return;
+    answerCountdown_ = kElementsPerAnswer;
+    AnswerWithinStep();
+  }
+  virtual void AnswerWithinStep() {}
+  int32_t answerCountdown_ = kElementsPerAnswer;
+
   mpz_class pivot{1};  // |d| of the previous lineality step
   mpz_class tmp0, tmp1, tmp2, tmp3;
   int32_t oldFacetsHigh = -1;  // the facets a walk classifies

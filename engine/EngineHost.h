@@ -17,8 +17,9 @@ class EngineHost {
   virtual void UpdateMeter(double value) = 0;
   // Handles every pending event of the windows before returning.
   virtual void ProcessPendingEvents() = 0;
-  // The same between the steps after the constraint loop, which grow with the
-  // result: the windows answer there as they do between constraints.
+  // The same between and within the steps after the constraint loop, which
+  // grow with the result: the windows answer there as they do between
+  // constraints.
   virtual void ProcessPendingEventsBetweenSteps() { ProcessPendingEvents(); }
 };
 

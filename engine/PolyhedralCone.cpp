@@ -28,10 +28,7 @@ void PolyhedralCone<N>::Compute(std::string& errorText, int32_t high, const Vect
       if (i == 0 || DiffersFromPrevious(i, i - 1)) this->AddConstraint(constraints[order[i]]);
     }
     // Stop is honoured between the steps after the loop as between constraints.
-    const auto betweenSteps = [this] {
-      host_->ProcessPendingEventsBetweenSteps();
-      if (host_->StopPressed()) throw EngineError("Terminated by user");
-    };
+    const auto betweenSteps = [this] { AnswerWithinStep(); };
     this->Compact();
     this->ReleaseSearchMemory();
     betweenSteps();
@@ -55,6 +52,12 @@ void PolyhedralCone<N>::Compute(std::string& errorText, int32_t high, const Vect
     errorText = e.what();
   }
   constraints_ = nullptr;
+}
+
+template <std::size_t N>
+void PolyhedralCone<N>::AnswerWithinStep() {
+  host_->ProcessPendingEventsBetweenSteps();
+  if (host_->StopPressed()) throw EngineError("Terminated by user");
 }
 
 template <std::size_t N>

@@ -34,6 +34,9 @@ class PolyhedralCone
 
  protected:
   void SortConstraints();
+  // The windows answer within the long passes after the loop (and between
+  // them); a Stop there ends the computation.
+  void AnswerWithinStep() override;
   bool DiffersFromPrevious(int32_t i, int32_t j) const {
     return (*constraints_)[order[i]] != (*constraints_)[order[j]];
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -55,4 +56,27 @@ std::vector<BigMatrix<N>> SignedPermutations() {
     }
   } while (std::next_permutation(perm.begin(), perm.end()));
   return out;
+}
+
+// n 1-forms of R^4 tangent to a sphere of radius `radius`, spread evenly
+// over it: each one is a facet of the cone they cut.
+inline std::vector<BigVect<4>> TangentForms(int n, long radius = 1000000) {
+  std::vector<BigVect<4>> forms;
+  for (int i = 0; i < n; ++i) {
+    const double z = 1.0 - (2.0 * i + 1.0) / n, r = std::sqrt(1.0 - z * z), phi = 2.39996323 * i;
+    forms.push_back(Vec<4>({radius, -std::lround(radius * r * std::cos(phi)), -std::lround(radius * r * std::sin(phi)),
+                            -std::lround(radius * z)}));
+  }
+  return forms;
+}
+
+// The same as the text of an editor.
+inline std::string TangentFormsText(int n) {
+  std::string text;
+  for (const BigVect<4>& v : TangentForms(n)) {
+    text += "{";
+    for (std::size_t k = 0; k < 4; ++k) text += (k ? ", " : "") + v[k].get_str();
+    text += "}\n";
+  }
+  return text;
 }

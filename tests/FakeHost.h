@@ -25,7 +25,8 @@ class FakeHost : public EngineHost {
   std::atomic<bool> stop{false};
   int stopAtEvent = -1;  // Stop is pressed during this event point (0 = the first)
   int events = 0;
-  // The same for the event points between the steps after the loop.
+  // The same for the event points between and within the steps after the
+  // loop (and within its compactions).
   int stopAtStep = -1;
   int stepEvents = 0;
   std::vector<double> meter;

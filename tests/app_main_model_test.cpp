@@ -300,7 +300,8 @@ TEST_F(MainModelTest, TheResultIsShownWholeBeforeTheWindowIsIdle) {
 }
 
 // A Stop at any event point of a computation ends it, also while its result
-// is being shown: nothing of that result stays on the screen and the editor
+// is being shown (between its steps, and inside them for a large result):
+// nothing of that result stays on the screen and the editor
 // keeps the input. At the last point, after the result is shown whole,
 // there is nothing left to stop.
 TEST_F(MainModelTest, AStopWhileTheResultIsShownEndsTheComputation) {
@@ -309,7 +310,9 @@ TEST_F(MainModelTest, AStopWhileTheResultIsShownEndsTheComputation) {
     int32_t coordHigh;
     std::string input;
   } cases[] = {{"a drawable polytope", 3, std::string(kCube) + " {3,1,1,1}"},
-               {"three coordinates", 2, "{1,0,0} {0,1,0} {0,0,1} {1,1,1}"}};
+               {"three coordinates", 2, "{1,0,0} {0,1,0} {0,0,1} {1,1,1}"},
+               {"a polytope large enough to answer inside its steps", 3, TangentFormsText(600)}};
+  std::vector<int> pointsOf;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     model.OnInputClass(kHyperplanes, c.coordHigh);
@@ -336,6 +339,7 @@ TEST_F(MainModelTest, AStopWhileTheResultIsShownEndsTheComputation) {
     run(-1);
     const int points = events;
     ASSERT_GT(points, 1);
+    pointsOf.push_back(points);
     for (int stop = 0; stop < points; ++stop) {
       SCOPED_TRACE(stop);
       const int shownBefore = view.picturesShown, clearedBefore = view.pictureCleared;
@@ -360,6 +364,8 @@ TEST_F(MainModelTest, AStopWhileTheResultIsShownEndsTheComputation) {
       }
     }
   }
+  // the same points between the steps, and more inside them
+  EXPECT_GT(pointsOf[2], pointsOf[0]);
 }
 
 TEST_F(MainModelTest, DirichletInFourCoordinates) {

@@ -18,6 +18,7 @@
 #include <queue>
 #include <set>
 
+#include "AnsweringSteps.h"
 #include "Application.h"
 #include "ExactBuilders.h"
 #include "FYesNotCancel.h"
@@ -802,6 +803,67 @@ TEST_F(Gui, DataWindowShowsTheWholeReport) {
   }
 }
 
+// A report of megabytes goes in by pieces with the windows answering between
+// them; the memo takes no typing meanwhile and ends as if it had taken the
+// whole text at once. A Stop between pieces leaves it as usable as before.
+TEST_F(Gui, ALongReportLetsTheWindowsAnswerWhileItGoesIn) {
+  TData& data = program->data;
+  data.show();
+  QPlainTextEdit* const memo = data.Data1;
+  // numbered lines, and a brace list of half a megabyte on one line among them
+  std::string report, list = "  {";
+  for (int i = 1; i <= 20000; ++i) report += "  " + std::to_string(i) + ". {1, -2, 30000000000000000000, 0}\r\n";
+  for (int i = 1; i <= 40000; ++i) list += "{" + std::to_string(i) + ", " + std::to_string(i + 7) + "}, ";
+  report += list + "}\r\n" + report + "end";
+  QString expected = QString::fromStdString(report);
+  expected.replace("\r\n", "\n");
+
+  // the same text given whole to a memo like it
+  QPlainTextEdit whole;
+  whole.setFont(memo->font());
+  whole.setLineWrapMode(memo->lineWrapMode());
+  whole.resize(memo->size());
+  whole.show();
+  whole.setPlainText(expected);
+
+  qsizetype shownBefore = 0;
+  int answers = 0;
+  {
+    const AnsweringSteps answering([&] {
+      ++answers;
+      const qsizetype shown = memo->document()->characterCount();
+      EXPECT_GT(shown, shownBefore);
+      EXPECT_LT(shown, expected.size());
+      EXPECT_TRUE(memo->isReadOnly());
+      shownBefore = shown;
+    });
+    data.SetReport(report);
+  }
+  EXPECT_GT(answers, 10);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Report(), expected);
+  EXPECT_FALSE(memo->isReadOnly());
+  EXPECT_FALSE(memo->document()->isModified());
+  EXPECT_FALSE(memo->document()->isUndoAvailable());
+  EXPECT_EQ(memo->textCursor().position(), 0);
+  EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(memo->verticalScrollBar()->maximum(), whole.verticalScrollBar()->maximum());
+
+  answers = 0;
+  {
+    const AnsweringSteps answering([&] {
+      if (++answers == 3) throw std::runtime_error("stopped");
+    });
+    EXPECT_THROW(data.SetReport(report), std::runtime_error);
+  }
+  EXPECT_FALSE(memo->isReadOnly());
+  EXPECT_TRUE(memo->updatesEnabled());
+  EXPECT_FALSE(memo->centerOnScroll());
+  EXPECT_TRUE(memo->document()->isUndoRedoEnabled());
+  data.SetReport(MainModel::kFailedReport);
+  EXPECT_EQ(Report(), MainModel::kFailedReport);
+}
+
 // A computed report reaches the memo as the model wrote it.
 TEST_F(Gui, DataWindowHoldsTheModelsReport) {
   Type(form().ConstraintsEditor1, "{1,1,0,0}\n{1,-1,0,0}\n{1,0,1,0}\n{1,0,-1,0}\n{1,0,0,1}\n{1,0,0,-1}");
@@ -1034,19 +1096,25 @@ void Click(QPushButton* button, bool press, bool release, bool queued) {
 // after the last step (nothing left to stop); and a press made then whose
 // release comes after the end is let go. No click starts a computation.
 TEST_F(Gui, ClicksOnStopNeverStartAComputation) {
-  const QString input = "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1} {3,1,1,1}";
+  const QString cube = "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1} {3,1,1,1}";
+  // its report goes into the Data window by pieces, the windows answering between them
+  const QString large = QString::fromStdString(TangentFormsText(600));
   enum class When { Loop, Report, Editor };
   const struct {
     const char* what;
     When when;
     bool releaseLater;  // the button is let go only after the computation
     bool stops;
-  } cases[] = {{"click in the constraint loop", When::Loop, false, true},
-               {"click while the report is written", When::Report, false, true},
-               {"click while the editor is rewritten", When::Editor, false, false},
-               {"press while the report is written", When::Report, true, false}};
+    bool largeInput;
+  } cases[] = {{"click in the constraint loop", When::Loop, false, true, false},
+               {"click while the report is written", When::Report, false, true, false},
+               {"click while the editor is rewritten", When::Editor, false, false, false},
+               {"press while the report is written", When::Report, true, false, false},
+               {"click while the Data window takes a long report", When::Report, false, true, true},
+               {"press while the Data window takes a long report", When::Report, true, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const QString& input = c.largeInput ? large : cube;
     Type(form().ConstraintsEditor1, input);
     bool clicked = false;
     auto click = [&] {
@@ -1059,8 +1127,15 @@ TEST_F(Gui, ClicksOnStopNeverStartAComputation) {
     if (c.when == When::Loop) QTimer::singleShot(0, &form(), click);  // the loop's first event point
     if (c.when == When::Report) hook = QObject::connect(program->data.Data1, &QPlainTextEdit::textChanged, click);
     if (c.when == When::Editor) hook = QObject::connect(form().ConstraintsEditor1, &QPlainTextEdit::textChanged, click);
+    int reportChanges = 0;
+    const auto counter =
+        QObject::connect(program->data.Data1, &QPlainTextEdit::textChanged, [&] { ++reportChanges; });
     form().LoadData->click();
     QObject::disconnect(hook);
+    QObject::disconnect(counter);
+    // the click at the long report's first piece stops it at the next one
+    if (c.largeInput && c.stops) EXPECT_EQ(reportChanges, 2);
+    if (c.largeInput && !c.stops) EXPECT_GT(reportChanges, 2);
     EXPECT_TRUE(clicked);
     EXPECT_FALSE(model().computing);
     EXPECT_EQ(form().LoadData->text(), "Compute");

@@ -2,8 +2,10 @@
 // post-processing (bases, incidence sets, cut form) and the sorting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "ExactBuilders.h"
 #include "FakeHost.h"
@@ -127,6 +129,60 @@ TEST(ConeCompute, StopBetweenTheStepsAfterTheLoop) {
         EXPECT_EQ(run(stop, cone, cube), expected);
         if (stop < 0) EXPECT_EQ(cone.rays.high, 7);
       }
+    }
+  }
+}
+
+// The passes over every element after the loop (compaction, incidence sets,
+// sorting) answer every so many elements too, and a Stop at any of these
+// points ends the computation there.
+TEST(ConeCompute, TheLongStepsAfterTheLoopAnswerWithinThemselves) {
+  // Counts the answers of the passes themselves, without a host.
+  struct CountingCone : TPolyhedralCone03 {
+    int answers = 0;
+    void AnswerWithinStep() override { ++answers; }
+  };
+  const std::vector<V4> forms = TangentForms(600);
+  CountingCone counting;
+  std::string error;
+  counting.Compute(error, static_cast<int32_t>(forms.size()) - 1, forms, true);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(counting.facets.high, 599);
+  const std::pair<const char*, std::function<void()>> passes[] = {
+      {"compaction", [&] { counting.Compact(); }},
+      {"incidence sets", [&] { counting.BuildIncidenceSets(); }},
+      {"sorting", [&] { counting.SortResults(); }}};
+  for (const auto& [what, pass] : passes) {
+    SCOPED_TRACE(what);
+    counting.answers = 0;
+    pass();
+    EXPECT_GT(counting.answers, 0);
+  }
+
+  for (const bool sortAfter : {false, true}) {
+    SCOPED_TRACE(sortAfter ? "sort after" : "no sort");
+    // stop: -1 for none, else the step point during which Stop is pressed
+    auto run = [&](int stop, FakeHost& host, TPolyhedralCone03& cone) {
+      host.sortAfter = sortAfter;
+      host.stopAtStep = stop;
+      cone.SetHost(&host);
+      std::string text;
+      cone.Compute(text, static_cast<int32_t>(forms.size()) - 1, forms, true);
+      cone.SetHost(nullptr);
+      return text;
+    };
+    FakeHost whole;
+    TPolyhedralCone03 reference;
+    ASSERT_EQ(run(-1, whole, reference), "");
+    // more points than the ones between the steps: the steps answer inside
+    const int points = whole.stepEvents;
+    EXPECT_GT(points, sortAfter ? 3 : 2);
+    for (int stop = 0; stop < points; ++stop) {
+      SCOPED_TRACE(stop);
+      FakeHost host;
+      TPolyhedralCone03 cone;
+      EXPECT_EQ(run(stop, host, cone), "Terminated by user");
+      EXPECT_EQ(host.stepEvents, stop + 1);
     }
   }
 }

@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+#include "AnsweringSteps.h"
+
 namespace {
 
 void AppendSegment(SegsInFacet& segs, Pair segment) {
@@ -40,7 +42,10 @@ bool GatherEdgesAndOrderRaysInFacets(Element03Array& facets03, int32_t skeletonH
   };
   if (!ScanEdgesThroughRays(facets03, add)) ScanEdgesPairwise(facets03, add);
 
-  for (int32_t i = 0; i <= facets03.high; ++i) OrderRaysInFacet(facets03[i], segs[i]);
+  for (int32_t i = 0; i <= facets03.high; ++i) {
+    AnswerNowAndThen();
+    OrderRaysInFacet(facets03[i], segs[i]);
+  }
   return true;
 }
 
@@ -48,6 +53,7 @@ void ScanEdgesPairwise(const Element03Array& facets03, const EdgeFound& found) {
   for (int32_t i = 0; i < facets03.high; ++i) {
     const VectInt& raysOfI = facets03[i].incList;
     for (int32_t j = i + 1; j <= facets03.high; ++j) {
+      AnswerNowAndThen();
       const BigSet& raysOfJ = facets03[j].incSet;
       // Two facets meet in an edge when they share exactly two rays; a third
       // common ray means they lie in one hyperplane, so the walk stops there.
@@ -80,6 +86,7 @@ bool ScanEdgesThroughRays(const Element03Array& facets03, const EdgeFound& found
     }
   VectInt mark(static_cast<std::size_t>(rayCount), -1);
   for (int32_t i = 0; i < facetCount; ++i) {
+    AnswerNowAndThen();
     const Element03& f = facets03[i];
     for (int32_t r : f.incList) {
       if (mark[r] == i || !InBigSet(r, f.incSet)) return false;
@@ -108,6 +115,7 @@ bool ScanEdgesThroughRays(const Element03Array& facets03, const EdgeFound& found
   std::fill(mark.begin(), mark.end(), -1);
   VectInt partnerMark(static_cast<std::size_t>(facetCount), -1);
   for (int32_t i = 0; i < facetCount; ++i) {
+    AnswerNowAndThen();
     const VectInt& raysOfI = facets03[i].incList;
     std::size_t busiest = 0;
     for (std::size_t k = 0; k < raysOfI.size(); ++k) {
@@ -199,6 +207,7 @@ bool ComputeEdgesI(const Element03Array& facets03, const Element03Array& rays03,
 
   PairArray edgeFacets(static_cast<std::size_t>(edges.edgesHigh) + 1);
   for (int32_t e = 0; e <= edges.edgesHigh; ++e) {
+    AnswerNowAndThen();
     const Pair& rays = edges.edgeVertices[e];
     // The facets of both rays in increasing order, the first three at most,
     // from the blocks the two sets share: a few steps however many facets.

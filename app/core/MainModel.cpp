@@ -3,6 +3,7 @@
 #include <chrono>
 #include <new>
 
+#include "AnsweringSteps.h"
 #include "EditorRewrite.h"
 #include "Edges.h"
 #include "Exports.h"
@@ -182,6 +183,8 @@ void MainModel::OnDirichletDone(const std::string& errorText) {
 // the Compute button says "Stop" throughout, the other handlers leave the
 // result alone, and a click meanwhile can only ask to stop.
 void MainModel::DoAfterComputing() {
+  // the long steps answer in their middle too, every so many items
+  const AnsweringSteps answering([this] { AnswerBetweenSteps(); });
   AnswerBetweenSteps();
   if (skeletonHigh >= 3) {
     // A polytope to draw: its edges and the polygon order of its facets first.
@@ -244,6 +247,18 @@ void MainModel::AnswerBetweenSteps() {
 bool MainModel::DrawPolytope() {
   // colours differ from one computation to the next
   const auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  try {
+    return DrawNewPicture(seed);
+  } catch (...) {
+    // Stopped while the picture's lists were half made: the old picture goes
+    // with them, and the surface keeps none of them.
+    OnPictureCleared();
+    renderSurface.Forget();
+    throw;
+  }
+}
+
+bool MainModel::DrawNewPicture(uint64_t seed) {
   // Whatever is not drawn now, the surface must not draw, pick or export the
   // previous picture's state with the new lists.
   if (!picture.MakeFromResult(exactCutForm, *result03.rays, *result03.facets, seed)) {

@@ -268,6 +268,8 @@ class MainModel : public EngineHost {
   void DoAfterComputing();
   // The picture of a drawable R^4 result; false when the cut form misses a ray.
   bool DrawPolytope();
+  // DrawPolytope's work, with the colours of seed.
+  bool DrawNewPicture(uint64_t seed);
   void FillReport();
   void WriteEditor();
   // The guard of a computation: message with a beep, the window idle again,

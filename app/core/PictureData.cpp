@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+#include "AnsweringSteps.h"
+
 Vector03 ToDoublesScaled(const BigVect<4>& v) {
   // Below 2^500 a coordinate and its square are ordinary doubles.
   constexpr long kLargestExponent = 500;
@@ -79,6 +81,7 @@ void PictureData::StoreExtremeRaysAsDouble(const Element03Array& rays03) {
   rayList.SetHigh(rays03.high);
   vertList.SetHigh(rays03.high);
   for (int32_t i = 0; i <= rays03.high; ++i) {
+    AnswerNowAndThen();
     rayList[i] = ToDoublesScaled(rays03[i].vect);
     vertList[i] = rayList[i];
   }
@@ -90,6 +93,7 @@ void PictureData::StoreTrianglesData(const Element03Array& facets03, uint64_t se
   facetRList.SetHigh(facets03.high);
   triangleList.high = -1;
   for (int32_t f = 0; f <= facets03.high; ++f) {
+    AnswerNowAndThen();
     const Element03& facet = facets03[f];
     const int32_t n = facet.incHigh();
     if (n < 2) continue;  // no polygon, also when its cycle failed
@@ -115,6 +119,7 @@ bool PictureData::ApplySpaceMatrix(const Element03Array& facets03) {
   std::copy_n(scratchVerts_.begin(), high + 1, vertList.items.begin());
 
   for (int32_t j = 0; j <= std::min(facetRList.high, facets03.high); ++j) {
+    AnswerNowAndThen();
     const Element03& facet = facets03[j];
     if (facet.incHigh() < 0) continue;
     FacetR& out = facetRList[j];

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "AnsweringSteps.h"
 #include "TextAppend.h"
 
 namespace {
@@ -168,6 +169,7 @@ class ReportWriter {
     bool first = true;
     int32_t onLine = 0;
     for (int32_t i = 0; i <= list.high; ++i) {
+      AnswerNowAndThen();
       if (!list[i].isExtreme) continue;
       ++onLine;
       if (first) {
@@ -187,6 +189,7 @@ class ReportWriter {
 
   void NumberedVectors(const ElementArray<N>& list) {
     for (int32_t i = 0; i <= list.high; ++i) {
+      AnswerNowAndThen();
       if (!list[i].isExtreme) continue;
       Write("  ", i + 1, ". ");
       Brace(list[i].vect);
@@ -246,12 +249,14 @@ class ReportWriter {
     BigVect<N> qr;
     int32_t positive = 0;
     for (int32_t i = 0; i <= rays_.high; ++i) {
+      AnswerNowAndThen();
       MultiplyMatrixVectorBI<N>(*quadForm_, rays_[i].vect, qr);
       DotProductBI<N>(rays_[i].vect, qr, energies[i]);
       if (sgn(energies[i]) > 0) ++positive;
     }
     Write(" Number of positive energies: ", positive, kCrLf);
     for (int32_t i = 0; i <= rays_.high; ++i) {
+      AnswerNowAndThen();
       if (!rays_[i].isExtreme) continue;
       Write("  ", i + 1, ". {");
       Coordinates(rays_[i].vect);
@@ -283,6 +288,7 @@ class ReportWriter {
     std::vector<Entry> entries;
     std::vector<int32_t> numbers;
     for (int32_t f = 0; f <= owners.high; ++f) {
+      AnswerNowAndThen();
       if (!owners[f].isExtreme) continue;
       for (int32_t r : owners[f].incList)
         if (extreme[r]) numbers.push_back(r + 1);
@@ -291,6 +297,7 @@ class ReportWriter {
 
     std::size_t begin = 0;
     for (const Entry& entry : entries) {
+      AnswerNowAndThen();
       // the continuation lines start under the first number, after "  N. ("
       const std::size_t indent = IntTextLength(entry.owner) + 3;
       Write(kCrLf, "  ", entry.owner, ". (");
@@ -313,6 +320,7 @@ class ReportWriter {
     Write(kCrLf, kCrLf, "  {");
     begin = 0;
     for (const Entry& entry : entries) {
+      AnswerNowAndThen();
       if (&entry != &entries.front()) Put(", ");
       Put("{");
       for (std::size_t k = begin; k < entry.end; ++k) {
@@ -351,6 +359,7 @@ class ReportWriter {
     Put("{");
     int32_t onLine = 0;
     for (int32_t e = 0; e < count; ++e) {
+      AnswerNowAndThen();
       ++onLine;
       Write("{", edgeFacets[e].first + 1, ", ", edgeFacets[e].second + 1, "}");
       if (e == count - 1) break;

@@ -18,9 +18,7 @@ TData::TData() : QWidget(nullptr, Qt::Window) {
 }
 
 void TData::SetReport(std::string text) {
-  const QString shown = ShownText(text);
-  text = std::string();  // the report's bytes are no longer needed while the memo takes its copy
-  SetLongPlainText(Data1, shown);
+  SetLongPlainTextAnswering(Data1, text);
   Data1->repaint();
 }
 

@@ -1,5 +1,10 @@
 #include "ShownText.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "AnsweringSteps.h"
+
 QString ShownText(std::string_view text) {
   // The program's own texts (reports, rewritten editors) are ASCII: they are
   // widened byte by byte, dropping the CR of every CR LF on the way, in one
@@ -31,4 +36,53 @@ void SetLongPlainText(QPlainTextEdit* memo, const QString& text) {
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setPlainText(text);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void SetLongPlainTextAnswering(QPlainTextEdit* memo, std::string_view text) {
+  // A piece takes a few milliseconds. It ends after a line break, so that no
+  // CR LF or UTF-8 sequence is cut in two and the pieces show as the whole.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const auto piece = [text](std::size_t from) {
+    std::size_t end = text.size();
+    if (end - from > kPiece) {
+      end = text.rfind('\n', from + kPiece - 1);
+      if (end == std::string_view::npos || end < from) end = text.find('\n', from + kPiece);
+      end = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return text.substr(from, end - from);
+  };
+  std::string_view first = piece(0);
+  if (first.size() == text.size()) return SetLongPlainText(memo, ShownText(text));
+
+  QTextDocument* const document = memo->document();
+  struct Restore {
+    QPlainTextEdit* memo;
+    bool readOnly, undo, centerOnScroll;
+    ~Restore() {
+      memo->document()->setUndoRedoEnabled(undo);
+      memo->setReadOnly(readOnly);
+      // the scroll range as after the whole text
+      memo->setCenterOnScroll(centerOnScroll);
+      memo->setUpdatesEnabled(true);
+    }
+  } restore{memo, memo->isReadOnly(), document->isUndoRedoEnabled(), memo->centerOnScroll()};
+  memo->setUpdatesEnabled(false);
+  memo->setReadOnly(true);
+  // Meanwhile the scroll range is not taken from the last lines of the text
+  // so far: one of them may be a list of a megabyte, which Qt would lay out
+  // after every piece.
+  memo->setCenterOnScroll(true);
+  // The first piece as the whole text would go (the cursor, the scroll bar,
+  // no undo, not modified), the others appended after it.
+  SetLongPlainText(memo, ShownText(first));
+  document->setUndoRedoEnabled(false);
+  QTextCursor cursor(document);
+  cursor.movePosition(QTextCursor::End);
+  for (std::size_t at = first.size(); at < text.size();) {
+    AnswerNow();
+    const std::string_view next = piece(at);
+    cursor.insertText(ShownText(next));
+    at += next.size();
+  }
+  document->setModified(false);
 }
