@@ -45,9 +45,11 @@
 namespace {
 
 // CPU seconds of the whole run of `ball` (10^6 rays) by the code this
-// benchmark was written against (commit 18dfff0, Release build, median of 3
-// on a loaded 8-core machine).
-constexpr double kBallBaselineSeconds = 11.5;
+// benchmark was written against (commit 18dfff0, Release build): the median
+// of eight series of runs, 3.7 to 8.5 s, on an 8-core machine at load
+// averages of 10 to 25. Under such noise a figure taken beside the new one
+// is worth more: time the older compute_report with --runner.
+constexpr double kBallBaselineSeconds = 5.2;
 
 // Repetitions of one program on one input stop once it has spent this much.
 constexpr double kRunBudgetSeconds = 20;
@@ -107,8 +109,9 @@ struct Input {
   VectArrayBI03 v4;
   VectArrayBI02 v3;
   bool normaliz = false, lrs = false;  // the peers this row is measured against
-  // The counts of the cone's facets and rays, as computed when this benchmark
-  // was written (checked against the peers where they finish); -1 unknown.
+  // The counts of the cone's facets and rays known when this benchmark was
+  // written: computed, except prism5's, which follow from its making (every
+  // ray extreme). The peers check them where they finish; -1 unknown.
   long facets = -1, rays = -1;
   int kindCode() const { return (v3.empty() ? 0 : 4) + (hyperplanes ? 0 : 2); }
 };
@@ -311,43 +314,61 @@ long CountNumbered(const std::string& report, const std::string& from, const std
   return n;
 }
 
-// Runs `once` (which returns false to stop) up to `runs` times within the budget.
+// Round after round, up to `runs` rounds and fewer once the budget is spent,
+// one run for each timing in turn, so that the timings taken side by side see
+// the same load. once(k, first, seconds, peakKb) makes the run of timing k;
+// false when it stopped (timed out or failed; it says so in the timing).
 template <class Once>
-void Repeat(int runs, Timing& t, Once once) {
-  std::vector<double> cpu, peak;
+void RepeatRounds(int runs, std::vector<Timing>& ts, Once once) {
+  std::vector<std::vector<double>> peak(ts.size());
   double spent = 0;
-  for (int i = 0; i < runs && spent < kRunBudgetSeconds && !t.timedOut && !t.failed; ++i) {
-    double seconds = 0;
-    long peakKb = -1;
-    if (!once(i == 0, seconds, peakKb)) break;
-    cpu.push_back(seconds);
-    peak.push_back(static_cast<double>(peakKb));
-    spent += seconds;
+  for (int i = 0; i < runs && spent < kRunBudgetSeconds; ++i) {
+    bool any = false;
+    for (std::size_t k = 0; k < ts.size(); ++k) {
+      if (ts[k].timedOut || ts[k].failed) continue;
+      double seconds = 0;
+      long peakKb = -1;
+      if (!once(k, i == 0, seconds, peakKb)) continue;
+      any = true;
+      ts[k].runs.push_back(seconds);
+      peak[k].push_back(static_cast<double>(peakKb));
+      spent += seconds;
+    }
+    if (!any) break;
   }
-  t.measured = !cpu.empty() && !t.failed;
-  t.runs = cpu;
-  t.cpu = Median(cpu);
-  t.peakKb = peak.empty() ? -1 : std::lround(Median(peak));
+  for (std::size_t k = 0; k < ts.size(); ++k) {
+    Timing& t = ts[k];
+    t.measured = !t.runs.empty() && !t.failed;
+    t.cpu = Median(t.runs);
+    t.peakKb = peak[k].empty() ? -1 : std::lround(Median(peak[k]));
+  }
 }
 
-// compute_report on the project file: expectExit 0 for a whole run with the
-// counts read from its report, 1 for a run whose reading refuses the text.
-Timing RunOurs(const Options& o, const std::string& project, int expectExit, int runs) {
+// compute_report on project files, in rounds: expectExit 0 for a whole run
+// with the counts read from its report, 1 for a run whose reading refuses
+// the text.
+struct Project {
+  std::string path;
+  int expectExit = 0;
+};
+
+std::vector<Timing> RunOurs(const Options& o, const std::vector<Project>& projects, int runs) {
   ScratchDirectory dir;
   const std::string out = dir.File("report.txt");
-  Timing t;
-  Repeat(runs, t, [&](bool first, double& seconds, long& peakKb) {
-    const ProgramRun run = RunProgram({o.runner, "--workers", "1", project}, out, o.limit);
+  std::vector<Timing> ts(projects.size());
+  RepeatRounds(runs, ts, [&](std::size_t k, bool first, double& seconds, long& peakKb) {
+    Timing& t = ts[k];
+    const ProgramRun run = RunProgram({o.runner, "--workers", "1", projects[k].path}, out, o.limit);
     if (run.timedOut) {
       t.timedOut = true;
       return false;
     }
-    if (!run.started || run.exitCode != expectExit) {
+    if (!run.started || run.exitCode != projects[k].expectExit) {
       t.failed = true;
       t.error = run.started ? "compute_report exited with " + std::to_string(run.exitCode) : "no compute_report";
       return false;
     }
-    if (first && expectExit == 0) {
+    if (first && projects[k].expectExit == 0) {
       const std::string report = ReadFile(out);
       t.facets = CountNumbered(report, "2. NUMBERED LIST OF FACETS", "3. ARRAY OF RAYS");
       t.rays = CountNumbered(report, "4. NUMBERED LIST OF RAYS", "5. IN EACH LINE");
@@ -356,12 +377,13 @@ Timing RunOurs(const Options& o, const std::string& project, int expectExit, int
     peakKb = run.maxRssKb;
     return true;
   });
-  return t;
+  return ts;
 }
 
 Timing RunPeer(int runs, const std::function<PeerResult()>& once) {
-  Timing t;
-  Repeat(runs, t, [&](bool first, double& seconds, long& peakKb) {
+  std::vector<Timing> ts(1);
+  Timing& t = ts[0];
+  RepeatRounds(runs, ts, [&](std::size_t, bool first, double& seconds, long& peakKb) {
     const PeerResult r = once();
     if (r.timedOut) {
       t.timedOut = true;
@@ -393,7 +415,7 @@ std::string WriteProject(const ScratchDirectory& dir, const std::string& name, c
 // The table
 
 struct Startup {
-  double ours = 0, normaliz = 0, lrs = 0;
+  double ours = 0, normaliz = 0, lrs = 0;  // 0 when not measured
 };
 
 struct Row {
@@ -525,14 +547,18 @@ Row Measure(Input in, const Options& o) {
   // The same file with a vector that cannot be read at its end: the program
   // reads every vector and then refuses the text, computing nothing.
   const std::string readOnly = WriteProject(dir, "read.g!s", text + "{1, 2, x, 4}\n");
-  row.ours = RunOurs(o, whole, 0, o.runs);
-  std::string each;
-  for (double seconds : row.ours.runs) each += " " + Seconds(seconds);
-  std::printf("  %-6s ours %s s CPU (runs:%s), peak %s MB, facets/rays %s\n", in.id.c_str(),
-              TimeCell(row.ours, o, true).c_str(), each.c_str(), Megabytes(row.ours.peakKb).c_str(),
-              Counts(row.ours.facets, row.ours.rays).c_str());
+  std::vector<Timing> ours = RunOurs(o, {{whole, 0}, {readOnly, 1}}, o.runs);
+  row.ours = std::move(ours[0]);
+  row.read = std::move(ours[1]);
+  auto each = [](const Timing& t) {
+    std::string text;
+    for (double seconds : t.runs) text += " " + Seconds(seconds);
+    return text;
+  };
+  std::printf("  %-6s ours %s s CPU (runs:%s; reading alone:%s), peak %s MB, facets/rays %s\n", in.id.c_str(),
+              TimeCell(row.ours, o, true).c_str(), each(row.ours).c_str(), each(row.read).c_str(),
+              Megabytes(row.ours.peakKb).c_str(), Counts(row.ours.facets, row.ours.rays).c_str());
   std::fflush(stdout);
-  row.read = RunOurs(o, readOnly, 1, o.runs);
   if (o.peers && (in.normaliz || in.lrs)) {
     const PeerMatrix rows = PeerRows(in);
     if (in.normaliz && ProgramAvailable("normaliz"))
@@ -559,7 +585,7 @@ Startup MeasureStartup(const Options& o) {
   const std::string path = WriteProject(dir, "start.g!s", ProjectText(simplex));
   const int runs = std::max(5, o.runs);
   Startup s;
-  s.ours = RunOurs(o, path, 0, runs).cpu;
+  s.ours = RunOurs(o, {{path, 0}}, runs)[0].cpu;
   if (o.peers) {
     const PeerMatrix rows = PeerRows(simplex);
     if (ProgramAvailable("normaliz"))
@@ -577,9 +603,10 @@ void PrintTable(const std::vector<Row>& rows, const Startup& s, const Options& o
               "after %s s.\n",
               o.runs, kRunBudgetSeconds, Seconds(o.limit).c_str());
   std::printf("Peers: normaliz -s -x=1 (one thread) and lrs on the same vectors, reading and writing included.\n");
+  auto startup = [](double seconds) { return seconds > 0 ? Seconds(seconds) : std::string("-"); };
   std::printf("Start-up (4 rays of a simplex): ours %s s, normaliz %s s, lrs %s s; ratios are peer / ours, each "
               "net of its start-up.\n",
-              Seconds(s.ours).c_str(), Seconds(s.normaliz).c_str(), Seconds(s.lrs).c_str());
+              startup(s.ours).c_str(), startup(s.normaliz).c_str(), startup(s.lrs).c_str());
   std::printf("read: a run of the same file with an unreadable last vector (open and read every vector, no "
               "computation), as a share of the whole run, net of start-up.\n");
   std::printf("Timings are noisy while other processes load the machine (load average %.1f now).\n\n", LoadAverage());
