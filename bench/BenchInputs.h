@@ -45,18 +45,21 @@ inline Point3 Normalized(Point3 p) {
   return {p[0] / n, p[1] / n, p[2] / n};
 }
 
-// `outer` well-spread points on the unit sphere (a jittered Fibonacci
-// lattice, so no four are coplanar), the others strictly inside at radii in
-// [rhoLo, rhoHi]: with rhoHi below the inradius of the outer hull every inner
-// point is redundant, so the hull has exactly `outer` vertices.
-inline std::vector<Point3> SpherePoints(Random& rng, int count, int outer, double rhoLo, double rhoHi) {
+// `outer` well-spread points on the unit sphere (a Fibonacci lattice moved by
+// Gaussian noise of deviation `jitter`, so no four are coplanar), the others
+// strictly inside at radii in [rhoLo, rhoHi]: with rhoHi below the inradius
+// of the outer hull every inner point is redundant, so the hull has exactly
+// `outer` vertices. The jitter must stay well below the lattice spacing,
+// about 3.5 / sqrt(outer).
+inline std::vector<Point3> SpherePoints(Random& rng, int count, int outer, double rhoLo, double rhoHi,
+                                        double jitter = 0.02) {
   std::vector<Point3> points;
   const double golden = std::numbers::pi * (3.0 - std::sqrt(5.0));
   for (int i = 0; i < outer; ++i) {
     const double z = 1.0 - (2.0 * i + 1.0) / outer, r = std::sqrt(1.0 - z * z);
     const double phi = golden * i;
-    points.push_back(Normalized({r * std::cos(phi) + 0.02 * rng.Gauss(), r * std::sin(phi) + 0.02 * rng.Gauss(),
-                                 z + 0.02 * rng.Gauss()}));
+    points.push_back(Normalized({r * std::cos(phi) + jitter * rng.Gauss(), r * std::sin(phi) + jitter * rng.Gauss(),
+                                 z + jitter * rng.Gauss()}));
   }
   for (int i = outer; i < count; ++i) {
     const Point3 u = Normalized({rng.Gauss(), rng.Gauss(), rng.Gauss()});
@@ -79,5 +82,27 @@ inline VectArrayBI03 NearSphereVectors(bool hyperplanes) {
   for (const Point3& p : SpherePoints(rng, 9800, 300, 0.90, 0.98))
     vectors.push_back({hyperplanes ? mpz_class(radius) : mpz_class(1), Round(radius * p[0]), Round(radius * p[1]),
                        Round(radius * p[2])});
+  return vectors;
+}
+
+// The 1-forms (1000, round(1000 p)) of `count` points p uniform on the unit
+// sphere: the polar of their hull. Rounding leaves a part of them inside the
+// hull of the others, and repeats some.
+inline VectArrayBI03 RoundedSphereForms(int count, uint64_t seed) {
+  Random rng(seed);
+  VectArrayBI03 forms;
+  for (int i = 0; i < count; ++i) {
+    const Point3 u = Normalized({rng.Gauss(), rng.Gauss(), rng.Gauss()});
+    forms.push_back({mpz_class(1000), Round(1000 * u[0]), Round(1000 * u[1]), Round(1000 * u[2])});
+  }
+  return forms;
+}
+
+// The moment curve (1, t, t^2, t^3) at t = 1..count, in this order. As
+// 1-forms every one is a facet, of the polar of a cyclic polytope; as rays
+// every one is extreme, and the first and the last lie on nearly every facet.
+inline VectArrayBI03 MomentCurve(int count) {
+  VectArrayBI03 vectors;
+  for (int64_t t = 1; t <= count; ++t) vectors.push_back({mpz_class(1), mpz_class(t), mpz_class(t * t), mpz_class(t * t * t)});
   return vectors;
 }

@@ -42,6 +42,7 @@
 #include "Parsing.h"
 #include "PeerRunners.h"
 #include "PolyhedralCone.h"
+#include "TableCells.h"
 
 namespace {
 
@@ -211,26 +212,22 @@ Input MakePlaneInput(bool hyperplanes) {
   return in;
 }
 
-// Points of the sphere (R^4) or circle (R^3) of radius 1000 in random
-// directions, rounded to integers: the 1-forms (1000, p) of the polar of
-// their hull. Rounding leaves a part of them inside the hull of the others,
-// and repeats some.
+// R^4: RoundedSphereForms; R^3: the same made of points of the circle.
 Input MakeRoundPointsInput(const std::string& id, std::size_t dim, int count, uint64_t seed) {
-  Random rng(seed);
-  const double radius = 1000;
   Input in;
   in.id = id;
   in.dim = dim;
   in.what = (dim == 4 ? "R^4: " + std::to_string(count) + " 1-forms (R,p), p on sphere"
                       : "R^3: " + std::to_string(count) + " 1-forms (R,p), p on circle");
+  if (dim == 4) {
+    in.v4 = RoundedSphereForms(count, seed);
+    return in;
+  }
+  Random rng(seed);
+  const double radius = 1000;
   for (int i = 0; i < count; ++i) {
-    if (dim == 4) {
-      const Point3 u = Normalized({rng.Gauss(), rng.Gauss(), rng.Gauss()});
-      in.v4.push_back({mpz_class(1000), Round(radius * u[0]), Round(radius * u[1]), Round(radius * u[2])});
-    } else {
-      const double phi = 2.0 * std::numbers::pi * rng.Uniform();
-      in.v3.push_back({mpz_class(1000), Round(radius * std::cos(phi)), Round(radius * std::sin(phi))});
-    }
+    const double phi = 2.0 * std::numbers::pi * rng.Uniform();
+    in.v3.push_back({mpz_class(1000), Round(radius * std::cos(phi)), Round(radius * std::sin(phi))});
   }
   return in;
 }
@@ -251,15 +248,13 @@ Input MakeParabolaInput() {
   return in;
 }
 
-// R^4: the moment curve (1, t, t^2, t^3) at t = 1..count, in this order. As
-// 1-forms every one is a facet, of the polar of a cyclic polytope; as rays
-// every one is extreme, and the first and the last lie on nearly every facet.
+// R^4: MomentCurve.
 Input MakeMomentInput(const std::string& id, int count, bool hyperplanes) {
   Input in;
   in.id = id;
   in.hyperplanes = hyperplanes;
   in.what = "R^4: " + std::to_string(count) + (hyperplanes ? " 1-forms" : " rays") + " (1,t,t^2,t^3), moment curve";
-  for (int64_t t = 1; t <= count; ++t) in.v4.push_back({mpz_class(1), mpz_class(t), mpz_class(t * t), mpz_class(t * t * t)});
+  in.v4 = MomentCurve(count);
   return in;
 }
 
@@ -326,12 +321,6 @@ EngineResult RunEngine(const Input& in, bool keepVectors) {
 
 // ---------------------------------------------------------------------------
 // Measuring and comparing
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 bool SameVectors(PeerMatrix a, PeerMatrix b) {
   auto less = [](const std::vector<mpz_class>& x, const std::vector<mpz_class>& y) {
@@ -404,24 +393,6 @@ Timing Repeat(int runs, Once once, PeerResult& first) {
   return t;
 }
 
-std::string Seconds(double s) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, s < 10 ? "%.3f" : "%.1f", s);
-  return buf;
-}
-
-std::string Counts(long facets, long rays) {
-  auto count = [](long n) { return n < 0 ? std::string("?") : std::to_string(n); };
-  return count(facets) + "/" + count(rays);
-}
-
-std::string Megabytes(long kb) {
-  if (kb < 0) return "-";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(kb) / 1024.0);
-  return buf;
-}
-
 // A peer's time for the table; `limit` is what a stopped run is known to exceed.
 std::string TimeCell(const Timing& t, const PeerResult& r, double limit) {
   if (t.skipped) return "skipped";
@@ -445,11 +416,7 @@ void Loud(const std::string& message) {
 
 // OpenMP programs slow down badly when other processes hold the cores.
 void WarnIfLoaded(const char* when) {
-  double load = 0;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
-    std::fclose(f);
-  }
+  const double load = LoadAverage();
   if (load > 1.5)
     std::printf("Note (%s): load average %.1f, other processes are running; the timings of multi-threaded "
                 "Normaliz are unreliable.\n",

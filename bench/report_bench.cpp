@@ -18,12 +18,7 @@ namespace {
 
 struct SphereResult {
   explicit SphereResult(int points) {
-    Random rng(2024);
-    VectArrayBI03 forms;
-    for (int i = 0; i < points; ++i) {
-      const Point3 p = Normalized({rng.Gauss(), rng.Gauss(), rng.Gauss()});
-      forms.push_back({mpz_class(1000), Round(1000 * p[0]), Round(1000 * p[1]), Round(1000 * p[2])});
-    }
+    const VectArrayBI03 forms = RoundedSphereForms(points, 2024);
     std::string error;
     cone.Compute(error, points - 1, forms, true);
     if (error.empty() && !GatherEdgesAndOrderRaysInFacets(cone.facets, cone.skeletonHigh, edges))
