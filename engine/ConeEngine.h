@@ -18,7 +18,7 @@
 // engine does not evaluate the constraint on every ray: it descends along the
 // edges to a ray of least value (against a form positive on the cone), which
 // is negative exactly when the constraint cuts, and then evaluates only the
-// facets around the negative region, which is all a cut reads. Values are
+// rays around the negative region, which is all a cut reads. Values are
 // computed in 128-bit machine integers wherever the sizes of the operands
 // allow it, in GMP otherwise. Either way every result, and every step of the
 // cuts, is what evaluating every ray exactly gives; that straightforward
@@ -158,8 +158,8 @@ class ConeEngine {
   void AttachToEdgeFacet(int32_t v, int32_t p, int32_t q);
 
   // The walk of a cut with a 4-dimensional pointed part (R^4 only).
-  // With candidates, only those facets are classified (the others, on the
-  // positive side, keep their status 0).
+  // With candidates, only those facets are classified (the others keep
+  // their status 0, which is what classifying them would give).
   void CutPolyhedron(const Vect& c, const VectInt* candidates = nullptr);
   int32_t ClassifyFacet(const VectInt& list) const;
   void StartWalk(int32_t f, Pair& pair);
@@ -221,7 +221,7 @@ class ConeEngine {
   // that fits stays here, so that rayValue allocates nothing for it.
   struct Reached {
     int32_t ray = -1;
-    bool expanded = false;  // its facets are queued
+    bool expanded = false;  // queued by the spread
     bool small = false;     // the value is `value`, not rayValue[ray]
     Int128 value = 0;
   };
@@ -266,6 +266,7 @@ class ConeEngine {
   int32_t DescendApproximately(int32_t start);
   int32_t DescendExactly(const Vect& c, int32_t& start);
   bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);
+  void HitFacetsOfEdge(int32_t a, int32_t b, VectInt& hit);
   void RefreshLandmarks();
 
   Vect searchForm;  // positive on the cone but at 0, once the search is ready
@@ -279,7 +280,7 @@ class ConeEngine {
   std::vector<RayPlace> rayPlaces;
   std::vector<uint32_t> facetHit;  // R^4, per facet: the search serial at which it was reached
   std::vector<Reached> reached;    // this constraint's evaluated rays
-  VectInt searchQueue;
+  VectInt searchQueue;  // R^4: the negative rays the spread has reached
   VectInt hitFacets;      // the facets through a ray of sign 0 or less
   VectInt cyclePosition;  // per ray: its place in cycle (checked before use)
   // Spread-out rays where a descent may start, each with its point: every
