@@ -263,6 +263,31 @@ class ConeEngine {
   template <class Visit>
   void ForEachEdgeNeighbour(int32_t r, Visit visit);
   int32_t CyclePosition(int32_t r);
+  // The ray a descent steps to: the lowest offered (below the limit, if
+  // any; else the first is taken whatever its value), one of a hub only when
+  // no other is offered.
+  class StepChoice {
+   public:
+    StepChoice() = default;
+    explicit StepChoice(double limit) : bounded_(true), value_(limit), hubValue_(limit) {}
+    void Offer(int32_t r, double x, bool hub) {
+      int32_t& ray = hub ? hub_ : ray_;
+      double& value = hub ? hubValue_ : value_;
+      if ((ray < 0 && !bounded_) || x < value) {
+        ray = r;
+        value = x;
+      }
+    }
+    int32_t Ray() const { return ray_ >= 0 ? ray_ : hub_; }
+    double Value() const { return ray_ >= 0 ? value_ : hubValue_; }
+
+   private:
+    bool bounded_ = false;
+    int32_t ray_ = -1, hub_ = -1;
+    double value_ = 0, hubValue_ = 0;
+  };
+  static constexpr std::size_t kHubFacets = 16;
+  bool IsHub(int32_t r) const;
   int32_t DescendApproximately(int32_t start);
   int32_t DescendExactly(const Vect& c, int32_t& start);
   bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);

@@ -173,6 +173,16 @@ void ENGINE::ForEachEdgeNeighbour(int32_t r, Visit visit) {
   }
 }
 
+// A descent steps to its lowest lower neighbour, but onto a ray of many
+// facets only when no other neighbour is lower: there the next step looks at
+// every facet. Such a ray (in R^4 the vertex of a facet of the user's
+// polytope through thousands of points, which is often 0 on the next point)
+// would draw every descent to it from the rays around it.
+ENGINE_TEMPLATE
+bool ENGINE::IsHub(int32_t r) const {
+  return rays[r].incList.size() > kHubFacets;
+}
+
 ENGINE_TEMPLATE
 int32_t ENGINE::DescendApproximately(int32_t start) {
   if constexpr (N == 3) {
@@ -204,19 +214,13 @@ int32_t ENGINE::DescendApproximately(int32_t start) {
   int32_t best = start;
   double bestValue = ApproxValue(best);
   for (int32_t steps = 0; steps <= rays.high; ++steps) {
-    int32_t next = -1;
-    double nextValue = bestValue;
+    StepChoice next(bestValue);
     ForEachEdgeNeighbour(best, [&](int32_t u) {
-      if (raySign[u] < 0) return;
-      const double x = ApproxValue(u);
-      if (x < nextValue) {
-        nextValue = x;
-        next = u;
-      }
+      if (raySign[u] >= 0) next.Offer(u, ApproxValue(u), IsHub(u));
     });
-    if (next < 0) break;
-    best = next;
-    bestValue = nextValue;
+    if (next.Ray() < 0) break;
+    best = next.Ray();
+    bestValue = next.Value();
   }
   return best;
 }
@@ -229,27 +233,25 @@ int32_t ENGINE::DescendExactly(const Vect& c, int32_t& start) {
   int32_t v = start;
   for (int32_t steps = 0; steps <= rays.high; ++steps) {
     if (EvaluateOnce(c, v) < 0) return v;
-    int32_t negative = -1, next = -1;
-    double nextValue = 0;
+    int32_t negative = -1;
+    StepChoice next;
+    // Where c is 0, only a negative neighbour is lower.
+    const bool zero = raySign[v] == 0;
     ForEachEdgeNeighbour(v, [&](int32_t u) {
       if (negative >= 0 || (!ReachedEntry(u) && raySign[u] < 0)) return;
       if (EvaluateOnce(c, u) < 0) {
         negative = u;
         return;
       }
-      if (!ValueRatioLess(u, v)) return;
-      const double x = ApproxValue(u);
-      if (next < 0 || x < nextValue) {
-        next = u;
-        nextValue = x;
-      }
+      if (zero || !ValueRatioLess(u, v)) return;
+      next.Offer(u, ApproxValue(u), IsHub(u));
     });
     if (negative >= 0) return negative;
-    if (next < 0) {
+    if (next.Ray() < 0) {
       start = v;
       return -1;
     }
-    v = next;
+    v = next.Ray();
   }
   return -2;
 }
@@ -379,18 +381,12 @@ bool ENGINE::AddConstraintBySearch(const Vect& c) {
 
   // Start from the previous minimum or a landmark, whichever looks lowest.
   RefreshLandmarks();
-  int32_t start = -1;
-  double startValue = 0;
-  auto consider = [&](int32_t r, double x) {
-    if (start < 0 || x < startValue) {
-      start = r;
-      startValue = x;
-    }
-  };
+  StepChoice first;
   if (lastMinimum >= 0 && lastMinimum <= rays.high && raySign[lastMinimum] >= 0)
-    consider(lastMinimum, ApproxValue(lastMinimum));
+    first.Offer(lastMinimum, ApproxValue(lastMinimum), IsHub(lastMinimum));
   for (const Landmark& mark : landmarks)
-    if (mark.ray <= rays.high && raySign[mark.ray] >= 0) consider(mark.ray, ApproxValue(mark.point));
+    if (mark.ray <= rays.high && raySign[mark.ray] >= 0) first.Offer(mark.ray, ApproxValue(mark.point), IsHub(mark.ray));
+  const int32_t start = first.Ray();
   if (start < 0 || searchBroken) return giveUp();
 
   int32_t minimum = DescendApproximately(start);
