@@ -221,7 +221,7 @@ class ConeEngine {
   // that fits stays here, so that rayValue allocates nothing for it.
   struct Reached {
     int32_t ray = -1;
-    bool expanded = false;  // queued by the spread
+    bool expanded = false;  // a negative ray whose facets the spread has taken
     bool small = false;     // the value is `value`, not rayValue[ray]
     Int128 value = 0;
   };
@@ -305,7 +305,7 @@ class ConeEngine {
   std::vector<RayPlace> rayPlaces;
   std::vector<uint32_t> facetHit;  // R^4, per facet: the search serial at which it was reached
   std::vector<Reached> reached;    // this constraint's evaluated rays
-  VectInt searchQueue;  // R^4: the negative rays the spread has reached
+  VectInt searchQueue;  // R^4, per facet the spread reached: the negative ray it came through
   VectInt hitFacets;      // the facets through a ray of sign 0 or less
   VectInt cyclePosition;  // per ray: its place in cycle (checked before use)
   // Spread-out rays where a descent may start, each with its point: every
