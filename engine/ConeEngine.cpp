@@ -455,7 +455,11 @@ void ENGINE::CutPolyhedron(const Vect& c, const VectInt* candidates) {
     Beep();  // a single ray cannot show both signs
     return;
   }
-  // The walk starts in the lowest-indexed cut facet.
+  // The walk starts in the lowest-indexed cut facet. After the search the
+  // signs of the rays it did not evaluate hold 1, and these rays are indeed
+  // positive: the search evaluates every ray of sign 0 or less (see
+  // SpreadFromNegative). So the classification and the rebuilt lists, which
+  // read the sign of every ray of a facet, come out as after evaluating all.
   int32_t start = -1;
   auto classify = [&](int32_t i) {
     if (facetStatus[i] < 0) return;

@@ -18,7 +18,7 @@
 // engine does not evaluate the constraint on every ray: it descends along the
 // edges to a ray of least value (against a form positive on the cone), which
 // is negative exactly when the constraint cuts, and then evaluates only the
-// facets around the negative region, which is all a cut reads. Values are
+// rays around the negative region, which is all a cut reads. Values are
 // computed in 128-bit machine integers wherever the sizes of the operands
 // allow it, in GMP otherwise. Either way every result, and every step of the
 // cuts, is what evaluating every ray exactly gives; that straightforward
@@ -171,8 +171,8 @@ class ConeEngine {
   void AttachToEdgeFacet(int32_t v, int32_t p, int32_t q);
 
   // The walk of a cut with a 4-dimensional pointed part (R^4 only).
-  // With candidates, only those facets are classified (the others, on the
-  // positive side, keep their status 0).
+  // With candidates, only those facets are classified (the others keep
+  // their status 0, which is what classifying them would give).
   void CutPolyhedron(const Vect& c, const VectInt* candidates = nullptr);
   int32_t ClassifyFacet(const VectInt& list) const;
   void StartWalk(int32_t f, Pair& pair);
@@ -247,7 +247,7 @@ class ConeEngine {
   // that fits stays here, so that rayValue allocates nothing for it.
   struct Reached {
     int32_t ray = -1;
-    bool expanded = false;  // its facets are queued
+    bool expanded = false;  // a negative ray whose facets the spread has taken
     bool small = false;     // the value is `value`, not rayValue[ray]
     Int128 value = 0;
   };
@@ -289,9 +289,35 @@ class ConeEngine {
   template <class Visit>
   void ForEachEdgeNeighbour(int32_t r, Visit visit);
   int32_t CyclePosition(int32_t r);
+  // The ray a descent steps to: the lowest offered (below the limit, if
+  // any; else the first is taken whatever its value), one of a hub only when
+  // no other is offered.
+  class StepChoice {
+   public:
+    StepChoice() = default;
+    explicit StepChoice(double limit) : bounded_(true), value_(limit), hubValue_(limit) {}
+    void Offer(int32_t r, double x, bool hub) {
+      int32_t& ray = hub ? hub_ : ray_;
+      double& value = hub ? hubValue_ : value_;
+      if ((ray < 0 && !bounded_) || x < value) {
+        ray = r;
+        value = x;
+      }
+    }
+    int32_t Ray() const { return ray_ >= 0 ? ray_ : hub_; }
+    double Value() const { return ray_ >= 0 ? value_ : hubValue_; }
+
+   private:
+    bool bounded_ = false;
+    int32_t ray_ = -1, hub_ = -1;
+    double value_ = 0, hubValue_ = 0;
+  };
+  static constexpr std::size_t kHubFacets = 16;
+  bool IsHub(int32_t r) const;
   int32_t DescendApproximately(int32_t start);
   int32_t DescendExactly(const Vect& c, int32_t& start);
   bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);
+  void HitFacetsOfEdge(int32_t a, int32_t b, VectInt& hit);
   void RefreshLandmarks();
 
   Vect searchForm;  // positive on the cone but at 0, once the search is ready
@@ -305,7 +331,7 @@ class ConeEngine {
   std::vector<RayPlace> rayPlaces;
   std::vector<uint32_t> facetHit;  // R^4, per facet: the search serial at which it was reached
   std::vector<Reached> reached;    // this constraint's evaluated rays
-  VectInt searchQueue;
+  VectInt searchQueue;  // R^4, per facet the spread reached: the negative ray it came through
   VectInt hitFacets;      // the facets through a ray of sign 0 or less
   VectInt cyclePosition;  // per ray: its place in cycle (checked before use)
   // Spread-out rays where a descent may start, each with its point: every

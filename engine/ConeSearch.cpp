@@ -9,12 +9,14 @@ using namespace cone_engine_detail;
 // polytope (a polygon in R^3), and c / searchForm is a linear function on it.
 // A vertex of that polytope with no neighbour of smaller value is a minimum,
 // so a descent along the edges ends at a negative ray exactly when there is
-// one. The rays where c is 0 or less are connected through edges, and every
+// one. The rays where c is negative are connected through edges, and every
 // ray where c is 0 has a negative neighbour when c is negative somewhere; so
-// spreading from one negative ray through the facets (R^4) or along the
-// polygon (R^3) evaluates every ray of sign 0 or less, every facet through
-// one, and the positive rays next to them: all that a cut reads. The rays
-// left unevaluated are positive, and raySign holds 1 for them.
+// spreading from one negative ray along the edges of the negative rays (R^4)
+// or along the polygon (R^3) evaluates every ray of sign 0 or less and the
+// positive rays next to a negative one, which are all the values a cut reads.
+// The rays left unevaluated are positive, and raySign holds 1 for them: the
+// cut reads these signs too (when it classifies and rebuilds a facet) and
+// finds them right.
 //
 // The descent first finds its way in floating point (any path will do), then
 // ends with exact values: only the exact comparisons decide what the engine does.
@@ -175,6 +177,16 @@ void ENGINE::ForEachEdgeNeighbour(int32_t r, Visit visit) {
   }
 }
 
+// A descent steps to its lowest lower neighbour, but onto a ray of many
+// facets only when no other neighbour is lower: there the next step looks at
+// every facet. Such a ray (in R^4 the vertex of a facet of the user's
+// polytope through thousands of points, which is often 0 on the next point)
+// would draw every descent to it from the rays around it.
+ENGINE_TEMPLATE
+bool ENGINE::IsHub(int32_t r) const {
+  return rays[r].incList.size() > kHubFacets;
+}
+
 ENGINE_TEMPLATE
 int32_t ENGINE::DescendApproximately(int32_t start) {
   if constexpr (N == 3) {
@@ -206,19 +218,13 @@ int32_t ENGINE::DescendApproximately(int32_t start) {
   int32_t best = start;
   double bestValue = ApproxValue(best);
   for (int32_t steps = 0; steps <= rays.high; ++steps) {
-    int32_t next = -1;
-    double nextValue = bestValue;
+    StepChoice next(bestValue);
     ForEachEdgeNeighbour(best, [&](int32_t u) {
-      if (raySign[u] < 0) return;
-      const double x = ApproxValue(u);
-      if (x < nextValue) {
-        nextValue = x;
-        next = u;
-      }
+      if (raySign[u] >= 0) next.Offer(u, ApproxValue(u), IsHub(u));
     });
-    if (next < 0) break;
-    best = next;
-    bestValue = nextValue;
+    if (next.Ray() < 0) break;
+    best = next.Ray();
+    bestValue = next.Value();
   }
   return best;
 }
@@ -231,61 +237,94 @@ int32_t ENGINE::DescendExactly(const Vect& c, int32_t& start) {
   int32_t v = start;
   for (int32_t steps = 0; steps <= rays.high; ++steps) {
     if (EvaluateOnce(c, v) < 0) return v;
-    int32_t negative = -1, next = -1;
-    double nextValue = 0;
+    int32_t negative = -1;
+    StepChoice next;
+    // Where c is 0, only a negative neighbour is lower.
+    const bool zero = raySign[v] == 0;
     ForEachEdgeNeighbour(v, [&](int32_t u) {
       if (negative >= 0 || (!ReachedEntry(u) && raySign[u] < 0)) return;
       if (EvaluateOnce(c, u) < 0) {
         negative = u;
         return;
       }
-      if (!ValueRatioLess(u, v)) return;
-      const double x = ApproxValue(u);
-      if (next < 0 || x < nextValue) {
-        next = u;
-        nextValue = x;
-      }
+      if (zero || !ValueRatioLess(u, v)) return;
+      next.Offer(u, ApproxValue(u), IsHub(u));
     });
     if (negative >= 0) return negative;
-    if (next < 0) {
+    if (next.Ray() < 0) {
       start = v;
       return -1;
     }
-    v = next;
+    v = next.Ray();
   }
   return -2;
 }
 
-// Evaluates every ray of sign 0 or less and its neighbours, starting from a
-// negative ray; hit gets (R^4) the live facets through those rays, in the
-// order reached. False when no ray is positive: the cone collapses.
+// Evaluates every ray of sign 0 or less and the edge neighbours of the
+// negative ones, starting from a negative ray; hit gets (R^4) the live facets
+// a cut may change, in the order reached. False when no ray is positive: the
+// cone collapses.
 ENGINE_TEMPLATE
 bool ENGINE::SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hit) {
   bool somePositive = false;
   if constexpr (N == 4) {
-    searchQueue.clear();
-    auto expand = [&](int32_t r) {
+    // The negative rays are connected through edges among themselves (from
+    // each, a path of falling values leads to the least), and every ray where
+    // c is 0 is the neighbour of a negative one. In a facet the rays of sign
+    // 0 or less follow each other in its polygon order; so walking each facet
+    // of a negative ray from it both ways, up to the first positive ray,
+    // evaluates every ray of sign 0 or less and the positive ends of the
+    // crossed edges, and no other ray of the facet. A facet may hold thousands
+    // of rays, of which a cut changes a few.
+    searchQueue.clear();  // per entry of hit: the negative ray it was reached through
+    bool someZero = false;
+    auto reach = [&](int32_t r) {
+      const int s = EvaluateOnce(c, r);
+      somePositive |= s > 0;
+      someZero |= s == 0;
+      if (s >= 0) return s;
       Reached* entry = ReachedEntry(r);
-      if (entry->expanded) return;
+      if (entry->expanded) return s;
       entry->expanded = true;
-      for (int32_t f : rays[r].incList) {
-        if (facetStatus[f] < 0 || facetHit[f] == searchSerial) continue;
-        facetHit[f] = searchSerial;
-        hit.push_back(f);
-        searchQueue.push_back(f);
-      }
+      // A facet a cut changes either holds a negative ray...
+      for (int32_t f : rays[r].incList)
+        if (facetStatus[f] >= 0 && facetHit[f] != searchSerial) {
+          facetHit[f] = searchSerial;
+          hit.push_back(f);
+          searchQueue.push_back(r);
+        }
+      return s;
     };
-    // Every ray of a reached facet is evaluated: the edges through a ray of
-    // sign 0 or less lie in its facets, and the cut reads these facets whole.
-    expand(negative);
-    for (std::size_t i = 0; i < searchQueue.size(); ++i)
-      for (int32_t r : facets[searchQueue[i]].incList) {
-        if (!ReachedEntry(r) && raySign[r] < 0) continue;
-        if (EvaluateOnce(c, r) > 0)
-          somePositive = true;
-        else
-          expand(r);
+    reach(negative);
+    for (std::size_t i = 0; i < hit.size(); ++i) {
+      const VectInt& list = facets[hit[i]].incList;
+      const int32_t n = static_cast<int32_t>(list.size());
+      const int32_t at = static_cast<int32_t>(std::find(list.begin(), list.end(), searchQueue[i]) - list.begin());
+      if (at == n) continue;
+      // Returns false at a positive ray (or a removed one, which no live facet lists).
+      auto goOn = [&](int32_t r) { return (ReachedEntry(r) || raySign[r] >= 0) && reach(r) <= 0; };
+      int32_t ahead = 1, back = 1;
+      while (ahead < n && goOn(list[(at + ahead) % n])) ++ahead;
+      if (ahead < n)
+        while (back < n && goOn(list[(at + n - back) % n])) ++back;
+    }
+    // ...or, with no negative ray, has c = 0 along one of its edges: the other
+    // facet of that edge has a negative ray (c being 0 or more on both would
+    // make it so on the whole cone), and there the edge's ends are neighbours.
+    if (someZero) {
+      const std::size_t throughNegative = hit.size();
+      for (std::size_t i = 0; i < throughNegative; ++i) {
+        const VectInt& list = facets[hit[i]].incList;
+        const std::size_t n = list.size();
+        for (std::size_t k = 0; k < n && n >= 2; ++k)
+          if (raySign[list[k]] == 0 && raySign[list[(k + 1) % n]] == 0)
+            HitFacetsOfEdge(list[k], list[(k + 1) % n], hit);
       }
+    }
+    // Every live ray the spread did not reach is positive (raySign holds 1
+    // for it), though none next to a negative ray may be.
+    if (!somePositive)
+      for (int32_t r = 0; r <= rays.high && !somePositive; ++r) somePositive = raySign[r] > 0;
   } else {
     // Along the polygon both ways, up to the first positive ray.
     const int32_t n = static_cast<int32_t>(cycle.size());
@@ -299,6 +338,18 @@ bool ENGINE::SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hit) {
         }
   }
   return somePositive;
+}
+
+// Adds to hit the live facets through the edge (a, b) not in it yet, looking
+// through the facets of the end that has fewer.
+ENGINE_TEMPLATE
+void ENGINE::HitFacetsOfEdge(int32_t a, int32_t b, VectInt& hit) {
+  if (rays[b].incList.size() < rays[a].incList.size()) std::swap(a, b);
+  for (int32_t f : rays[a].incList)
+    if (facetStatus[f] >= 0 && facetHit[f] != searchSerial && Contains(facets[f].incList, b)) {
+      facetHit[f] = searchSerial;
+      hit.push_back(f);
+    }
 }
 
 ENGINE_TEMPLATE
@@ -334,18 +385,12 @@ bool ENGINE::AddConstraintBySearch(const Vect& c) {
 
   // Start from the previous minimum or a landmark, whichever looks lowest.
   RefreshLandmarks();
-  int32_t start = -1;
-  double startValue = 0;
-  auto consider = [&](int32_t r, double x) {
-    if (start < 0 || x < startValue) {
-      start = r;
-      startValue = x;
-    }
-  };
+  StepChoice first;
   if (lastMinimum >= 0 && lastMinimum <= rays.high && raySign[lastMinimum] >= 0)
-    consider(lastMinimum, ApproxValue(lastMinimum));
+    first.Offer(lastMinimum, ApproxValue(lastMinimum), IsHub(lastMinimum));
   for (const Landmark& mark : landmarks)
-    if (mark.ray <= rays.high && raySign[mark.ray] >= 0) consider(mark.ray, ApproxValue(mark.point));
+    if (mark.ray <= rays.high && raySign[mark.ray] >= 0) first.Offer(mark.ray, ApproxValue(mark.point), IsHub(mark.ray));
+  const int32_t start = first.Ray();
   if (start < 0 || searchBroken) return giveUp();
 
   int32_t minimum = DescendApproximately(start);

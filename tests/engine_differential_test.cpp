@@ -122,7 +122,7 @@ Vects<N> MomentCurve(std::mt19937_64& rng, long from, int count, bool shuffled) 
   Vects<N> out;
   for (long t = from; t < from + count; ++t) {
     BigVect<N> v;
-    long power = 1;
+    mpz_class power = 1;
     for (std::size_t k = 0; k < N; ++k, power *= t) v[k] = power;
     out.push_back(v);
   }
@@ -180,12 +180,91 @@ Vects<N> AnyVectors(std::mt19937_64& rng, int count) {
   return out;
 }
 
+// Points of two parallel circles (R^4) as (scale, x, y, +-height): a prism
+// whose two bases hold half the points each; exact lattice points of the
+// circle when lattice, else rounded points at random angles (then some are
+// not extreme). In R^3 a single circle. In the order of their angles.
+template <std::size_t N>
+Vects<N> Circles(std::mt19937_64& rng, int count, bool lattice) {
+  std::vector<std::array<long, 2>> points;
+  if (lattice) {
+    const long r = 65;  // 65^2 is a sum of two squares in many ways
+    for (long x = -r; x <= r; ++x)
+      for (long y = -r; y <= r; ++y)
+        if (x * x + y * y == r * r) points.push_back({x, y});
+  } else {
+    std::uniform_real_distribution<double> angle(0, 2 * std::numbers::pi);
+    for (int i = 0; i < count; ++i) {
+      const double a = angle(rng);
+      points.push_back({std::lround(1000 * std::cos(a)), std::lround(1000 * std::sin(a))});
+    }
+  }
+  std::sort(points.begin(), points.end(), [](const auto& p, const auto& q) {
+    return std::atan2(p[1], p[0]) < std::atan2(q[1], q[0]);
+  });
+  Vects<N> out;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    for (long height : N == 4 ? std::vector<long>{300, -300} : std::vector<long>{0}) {
+      if (!lattice && N == 4 && (i % 2 == 0) != (height > 0)) continue;  // random points: each on one circle
+      BigVect<N> v;
+      v[0] = lattice ? 65 : 1000;
+      v[1] = points[i][0];
+      v[2] = points[i][1];
+      if constexpr (N == 4) v[3] = height;
+      out.push_back(v);
+    }
+  return out;
+}
+
+// R^3: the tangent 1-forms (t^2, -2t, 1) of the parabola y = x^2 for t in
+// [from, from + count): every one is a facet.
+inline Vects<3> ParabolaTangents(int from, int count) {
+  Vects<3> out;
+  for (long t = from; t < from + count; ++t) out.push_back({mpz_class(t * t), mpz_class(-2 * t), mpz_class(1)});
+  return out;
+}
+
+template <std::size_t N>
+Vects<N> Shuffled(std::mt19937_64& rng, Vects<N> vs) {
+  std::shuffle(vs.begin(), vs.end(), rng);
+  return vs;
+}
+
 template <std::size_t N>
 struct Case {
   std::string what;
   Vects<N> constraints;
   bool searches;  // the cone gets pointed, full-dimensional and large enough for the search
+  bool hyperplanes = true;  // post-processed as 1-forms (else as rays)
 };
+
+// Curves whose points are all (or nearly all) extreme: facets or vertices of
+// thousands of rays or facets at full size, the same shapes here at a few
+// hundred, in order and shuffled, post-processed as 1-forms and as rays.
+template <std::size_t N>
+std::vector<Case<N>> CurveCases() {
+  std::mt19937_64 rng(2024);
+  std::vector<std::pair<std::string, Vects<N>>> curves;
+  if constexpr (N == 4) {
+    curves.emplace_back("prism: rounded points of two parallel circles", Circles<4>(rng, 300, false));
+    curves.emplace_back("prism: lattice points of two parallel circles", Circles<4>(rng, 0, true));
+    curves.emplace_back("moment curve, small t", MomentCurve<4>(rng, -100, 200, false));
+    curves.emplace_back("moment curve, large t", MomentCurve<4>(rng, 1000000, 150, false));
+  } else {
+    curves.emplace_back("parabola tangents", ParabolaTangents(-150, 300));
+    curves.emplace_back("circle", Circles<3>(rng, 300, false));
+    curves.emplace_back("lattice circle", Circles<3>(rng, 0, true));
+  }
+  std::vector<Case<N>> cases;
+  for (const auto& [what, vs] : curves)
+    for (bool hyperplanes : {true, false}) {
+      const std::string as = hyperplanes ? " as 1-forms" : " as rays";
+      cases.push_back({what + ", in order" + as, vs, true, hyperplanes});
+      if (Sorted<N>(vs) != vs) cases.push_back({what + ", sorted" + as, Sorted<N>(vs), true, hyperplanes});
+      cases.push_back({what + ", shuffled" + as, Shuffled<N>(rng, vs), true, hyperplanes});
+    }
+  return cases;
+}
 
 template <std::size_t N>
 std::vector<Case<N>> Cases() {
@@ -210,6 +289,7 @@ std::vector<Case<N>> Cases() {
     cases.push_back({"sorted 60-digit 1-forms" + s, Sorted<N>(SixtyDigits<N>(rng, plain)), true});
     cases.push_back({"small random vectors" + s, AnyVectors<N>(rng, 60), false});
   }
+  for (Case<N>& c : CurveCases<N>()) cases.push_back(std::move(c));
   return cases;
 }
 
@@ -242,7 +322,7 @@ void CompareOnEveryConstraint(const Case<N>& c, int32_t searchMinRays) {
     if constexpr (N == 4) {
       e->BuildIncidenceSets();
       if (e->rankHigh == 3 && e->skeletonHigh == 3)
-        e->ChooseCutForm(true);
+        e->ChooseCutForm(c.hyperplanes);
       else
         e->ComputeBases();
     } else {
