@@ -26,6 +26,7 @@ void ENGINE::InitEngine() {
   searchBroken = false;
   signsClean = false;
   landmarks.clear();
+  hubCycles.clear();
   lastMinimum = -1;
   // One entry per slot, as the lists have (ReleaseSearchMemory may have freed them).
   rayPlaces.resize(rays.items.size());
@@ -38,6 +39,7 @@ void ENGINE::ReleaseSearchMemory() {
   std::vector<uint32_t>().swap(facetHit);
   std::vector<Reached>().swap(reached);
   std::vector<Landmark>().swap(landmarks);
+  std::unordered_map<int32_t, HubCycle>().swap(hubCycles);
   for (VectInt* list : {&searchQueue, &hitFacets, &cyclePosition}) VectInt().swap(*list);
 }
 
@@ -773,6 +775,7 @@ void ENGINE::Compact() {
          if (static_cast<std::size_t>(i) < rayPlaces.size()) std::swap(rayPlaces[t], rayPlaces[i]);
        });
   landmarks.clear();
+  hubCycles.clear();
   lastMinimum = lastMinimum >= 0 && lastMinimum <= rays.high ? scratchMapRays[lastMinimum] : -1;
   facets.high = facetCount - 1;
   rays.high = rayCount - 1;

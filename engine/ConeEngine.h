@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,26 @@ class ConeEngine {
   };
   static constexpr std::size_t kHubFacets = 16;
   bool IsHub(int32_t r) const;
+  // R^4: the live facets through a hub in their cyclic order around it, and
+  // the hub's edge neighbours between them (neighbours[i] lies on facets[i]
+  // and facets[i + 1]). Kept
+  // between constraints while the hub's facet list stays as it was; a stale
+  // order only steers worse, every answer it gives is checked exactly.
+  struct HubCycle {
+    std::size_t listSize = 0;
+    int32_t listLast = -1;
+    int32_t newestFacet = -1;  // facets after it were made since
+    VectInt facets, neighbours;
+  };
+  const HubCycle* CycleAroundHub(int32_t v);
+  std::array<double, N> ScaledForm(int32_t f) const;
+  // The place i in the hub's cycle where c leaves the cone of its facets
+  // (neighbours[i] is then lower than the hub), or where c lies in the cone
+  // of facets 0, i and i + 1; found in doubles.
+  std::size_t WedgeOf(const HubCycle& cycle) const;
+  // Whether c is a nonnegative combination of the three facets and the search
+  // form, checked exactly: then c is 0 or more on the whole cone.
+  bool NonnegativeOnCone(const Vect& c, int32_t f, int32_t g, int32_t h);
   int32_t DescendApproximately(int32_t start);
   int32_t DescendExactly(const Vect& c, int32_t& start);
   bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);
@@ -341,6 +362,8 @@ class ConeEngine {
     std::array<float, N> point{};
   };
   std::vector<Landmark> landmarks;
+  std::unordered_map<int32_t, HubCycle> hubCycles;
+  VectInt scratchCycleFacets, scratchCycleNeighbours;  // R^4, by hub ray (cleared when rays are renumbered)
   int32_t lastMinimum = -1;  // where the previous descent ended
   mpz_class searchTmp0, searchTmp1, searchTmp2, searchTmp3;
   std::array<float, N> pointScratch{};

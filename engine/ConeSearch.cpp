@@ -178,13 +178,209 @@ void ENGINE::ForEachEdgeNeighbour(int32_t r, Visit visit) {
 }
 
 // A descent steps to its lowest lower neighbour, but onto a ray of many
-// facets only when no other neighbour is lower: there the next step looks at
-// every facet. Such a ray (in R^4 the vertex of a facet of the user's
-// polytope through thousands of points, which is often 0 on the next point)
-// would draw every descent to it from the rays around it.
+// facets only when no other neighbour is lower: there the next step needs the
+// cycle of its facets (or, without one, looks at every facet). Such a ray (in
+// R^4 the vertex of a facet of the user's polytope through thousands of
+// points, which is often 0 on the next point) would draw every descent to it
+// from the rays around it.
 ENGINE_TEMPLATE
 bool ENGINE::IsHub(int32_t r) const {
   return rays[r].incList.size() > kHubFacets;
+}
+
+namespace {
+
+template <std::size_t N>
+double Det4(const std::array<double, N>& a, const std::array<double, N>& b, const std::array<double, N>& c,
+            const std::array<double, N>& d) {
+  if constexpr (N != 4) {
+    return 0;
+  } else {
+    const double m01 = a[0] * b[1] - a[1] * b[0], m02 = a[0] * b[2] - a[2] * b[0], m03 = a[0] * b[3] - a[3] * b[0];
+    const double m12 = a[1] * b[2] - a[2] * b[1], m13 = a[1] * b[3] - a[3] * b[1], m23 = a[2] * b[3] - a[3] * b[2];
+    const double n01 = c[0] * d[1] - c[1] * d[0], n02 = c[0] * d[2] - c[2] * d[0], n03 = c[0] * d[3] - c[3] * d[0];
+    const double n12 = c[1] * d[2] - c[2] * d[1], n13 = c[1] * d[3] - c[3] * d[1], n23 = c[2] * d[3] - c[3] * d[2];
+    return m01 * n23 - m02 * n13 + m03 * n12 + m12 * n03 - m13 * n02 + m23 * n01;
+  }
+}
+
+}  // namespace
+
+// Around a ray v the facets through it follow each other over the edges from
+// v: the facet after f is the other one through v and the neighbour of v in
+// f's polygon that the facet before does not hold. An edge in more than two
+// facets leaves no such order (null). A cut replaces an arc of the cycle by
+// the constraint's facet, so the previous cycle is kept where its steps
+// still hold and walked anew only across the replaced arcs.
+ENGINE_TEMPLATE
+const typename ENGINE::HubCycle* ENGINE::CycleAroundHub(int32_t v) {
+  if constexpr (N != 4) {
+    return nullptr;
+  } else {
+    const VectInt& around = rays[v].incList;
+    if (around.empty()) return nullptr;
+    HubCycle& cycle = hubCycles[v];
+    if (cycle.listSize == around.size() && cycle.listLast == around.back())
+      return cycle.facets.empty() ? nullptr : &cycle;
+    cycle.listSize = around.size();
+    cycle.listLast = around.back();
+    std::size_t live = 0;
+    int32_t first = -1;
+    for (int32_t f : around)
+      if (facetStatus[f] >= 0) {
+        ++live;
+        if (first < 0) first = f;
+      }
+    // The neighbour of v in f's polygon other than back; -1 when back is not one.
+    auto forward = [&](int32_t f, int32_t back) {
+      const VectInt& list = facets[f].incList;
+      const std::size_t n = list.size();
+      const auto at = std::find(list.begin(), list.end(), v);
+      if (n < 3 || at == list.end()) return -1;
+      const std::size_t k = static_cast<std::size_t>(at - list.begin());
+      const int32_t a = list[(k + n - 1) % n], b = list[(k + 1) % n];
+      return a == back ? b : b == back ? a : back < 0 ? b : -1;
+    };
+    // The live facet other than f through v and u; -1 when none or several.
+    auto across = [&](int32_t f, int32_t u) {
+      int32_t next = -1;
+      for (int32_t g : rays[u].incList)
+        if (g != f && facetStatus[g] >= 0 && Contains(facets[g].incList, v)) {
+          if (next >= 0) return -1;
+          next = g;
+        }
+      return next;
+    };
+    VectInt& order = scratchCycleFacets;
+    VectInt& between = scratchCycleNeighbours;
+    order.clear();
+    between.clear();
+    // From f (entered over back) on to the facet stop, or back to f when stop < 0.
+    auto walk = [&](int32_t f, int32_t back, int32_t stop, int32_t newerThan) {
+      const int32_t start = f;
+      while (true) {
+        const int32_t u = forward(f, back);
+        if (u < 0) return false;
+        order.push_back(f);
+        between.push_back(u);
+        const int32_t next = across(f, u);
+        if (next < 0 || order.size() > live) return false;
+        if (next == stop || (stop < 0 && next == start)) return true;
+        if (next <= newerThan) return false;  // an older facet out of place
+        back = u;
+        f = next;
+      }
+    };
+    bool made = false;
+    const std::size_t m = cycle.facets.size();
+    auto holds = [&](std::size_t i) {
+      const int32_t u = cycle.neighbours[i];
+      return facetStatus[cycle.facets[i]] >= 0 && facetStatus[cycle.facets[(i + 1) % m]] >= 0 && u <= rays.high &&
+             raySign[u] >= 0;
+    };
+    std::size_t s = 0;
+    while (s < m && !holds(s)) ++s;
+    if (s < m && live >= 3) {
+      made = true;
+      std::size_t i = s;
+      do {
+        if (holds(i)) {
+          order.push_back(cycle.facets[i]);
+          between.push_back(cycle.neighbours[i]);
+          i = (i + 1) % m;
+          continue;
+        }
+        std::size_t k = (i + 1) % m;
+        while (facetStatus[cycle.facets[k]] < 0) k = (k + 1) % m;
+        if (!walk(cycle.facets[i], between.back(), cycle.facets[k], cycle.newestFacet)) {
+          made = false;
+          break;
+        }
+        i = k;
+      } while (i != s);
+      made = made && order.size() == live;
+    }
+    if (!made) {
+      order.clear();
+      between.clear();
+      made = live >= 3 && walk(first, -1, -1, -1) && order.size() == live;
+    }
+    cycle.newestFacet = facets.high;
+    if (!made) {
+      cycle.facets.clear();
+      cycle.neighbours.clear();
+      return nullptr;
+    }
+    cycle.facets.swap(order);
+    cycle.neighbours.swap(between);
+    return &cycle;
+  }
+}
+
+// A facet's form scaled into doubles, its largest coordinate in [1/2, 1).
+ENGINE_TEMPLATE
+std::array<double, N> ENGINE::ScaledForm(int32_t f) const {
+  std::array<double, N> form, mantissa;
+  std::array<long, N> exponent;
+  long top = LONG_MIN;
+  for (std::size_t k = 0; k < N; ++k) {
+    mantissa[k] = mpz_get_d_2exp(&exponent[k], facets[f].vect[k].get_mpz_t());
+    if (mantissa[k] != 0) top = std::max(top, exponent[k]);
+  }
+  for (std::size_t k = 0; k < N; ++k)
+    form[k] = mantissa[k] == 0 ? 0.0 : std::ldexp(mantissa[k], static_cast<int>(exponent[k] - top));
+  return form;
+}
+
+// The facets around the hub, seen from the first, turn one way: the side of c
+// against the plane of facets 0 and k changes once along the cycle.
+ENGINE_TEMPLATE
+std::size_t ENGINE::WedgeOf(const HubCycle& cycle) const {
+  const std::size_t m = cycle.facets.size();
+  const auto& w = searchFormShortcut.direction;
+  const auto& c = constraintShortcut.direction;
+  const std::array<double, N> g0 = ScaledForm(cycle.facets[0]);
+  const double turn =
+      Det4<N>(g0, ScaledForm(cycle.facets[m / 3]), ScaledForm(cycle.facets[2 * m / 3]), w) < 0 ? -1.0 : 1.0;
+  auto before = [&](std::size_t k) { return turn * Det4<N>(g0, ScaledForm(cycle.facets[k]), c, w) >= 0; };
+  if (!before(1)) return 0;
+  std::size_t lo = 1, hi = m;  // before(lo); hi: m or not before(hi)
+  while (hi - lo > 1) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (before(mid))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::NonnegativeOnCone(const Vect& c, int32_t f, int32_t g, int32_t h) {
+  if constexpr (N != 4) {
+    return false;
+  } else {
+    if (f == g || g == h || f == h) return false;
+    for (int32_t x : {f, g, h})
+      if (x < 0 || x > facets.high || facetStatus[x] < 0) return false;
+    // x . M = c for the rows M = (f, g, h, searchForm): x = c . adj(M) / det.
+    BigMatrix<N> m, adj;
+    for (std::size_t k = 0; k < N; ++k) {
+      m[0][k] = facets[f].vect[k];
+      m[1][k] = facets[g].vect[k];
+      m[2][k] = facets[h].vect[k];
+      m[3][k] = searchForm[k];
+    }
+    mpz_class det, x;
+    if (!AdjugateBI<N>(m, adj, det)) return false;
+    const int sign = sgn(det);
+    for (std::size_t j = 0; j < N; ++j) {
+      x = 0;
+      for (std::size_t k = 0; k < N; ++k) x += c[k] * adj[k][j];
+      if (sgn(x) * sign < 0) return false;
+    }
+    return true;
+  }
 }
 
 ENGINE_TEMPLATE
@@ -219,9 +415,21 @@ int32_t ENGINE::DescendApproximately(int32_t start) {
   double bestValue = ApproxValue(best);
   for (int32_t steps = 0; steps <= rays.high; ++steps) {
     StepChoice next(bestValue);
-    ForEachEdgeNeighbour(best, [&](int32_t u) {
+    auto offer = [&](int32_t u) {
       if (raySign[u] >= 0) next.Offer(u, ApproxValue(u), IsHub(u));
-    });
+    };
+    const HubCycle* cycle = IsHub(best) ? CycleAroundHub(best) : nullptr;
+    if (cycle) {
+      // The neighbours around the place where c leaves the cone of the
+      // hub's facets: lower than the hub when any is.
+      const std::size_t m = cycle->neighbours.size(), i = WedgeOf(*cycle);
+      for (std::size_t d : {m - 1, std::size_t{0}, std::size_t{1}}) {
+        const int32_t u = cycle->neighbours[(i + d) % m];
+        if (u <= rays.high) offer(u);
+      }
+    } else {
+      ForEachEdgeNeighbour(best, offer);
+    }
     if (next.Ray() < 0) break;
     best = next.Ray();
     bestValue = next.Value();
@@ -241,6 +449,22 @@ int32_t ENGINE::DescendExactly(const Vect& c, int32_t& start) {
     StepChoice next;
     // Where c is 0, only a negative neighbour is lower.
     const bool zero = raySign[v] == 0;
+    if (zero && IsHub(v))
+      if (const HubCycle* cycle = CycleAroundHub(v)) {
+        // A negative neighbour lies where c leaves the cone of the hub's
+        // facets; inside it, c is a nonnegative combination of three of them.
+        const std::size_t m = cycle->neighbours.size(), i = WedgeOf(*cycle);
+        for (std::size_t d : {std::size_t{0}, m - 1, std::size_t{1}}) {
+          const int32_t u = cycle->neighbours[(i + d) % m];
+          if (u <= rays.high && (ReachedEntry(u) || raySign[u] >= 0) && EvaluateOnce(c, u) < 0) return u;
+        }
+        const VectInt& around = cycle->facets;
+        if (NonnegativeOnCone(c, around[0], around[i], around[(i + 1) % m]) ||
+            NonnegativeOnCone(c, around[0], around[(i + m - 1) % m], around[i])) {
+          start = v;
+          return -1;
+        }
+      }
     ForEachEdgeNeighbour(v, [&](int32_t u) {
       if (negative >= 0 || (!ReachedEntry(u) && raySign[u] < 0)) return;
       if (EvaluateOnce(c, u) < 0) {
