@@ -106,3 +106,17 @@ inline VectArrayBI03 MomentCurve(int count) {
   for (int64_t t = 1; t <= count; ++t) vectors.push_back({mpz_class(1), mpz_class(t), mpz_class(t * t), mpz_class(t * t * t)});
   return vectors;
 }
+
+// Vectors as the program's editor holds them: one a line, in braces (a line
+// break alone does not end a vector).
+template <class Vectors>
+void AppendVectors(std::string& text, const Vectors& vectors) {
+  for (const auto& v : vectors) {
+    text += '{';
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (k) text += ", ";
+      text += v[k].get_str();
+    }
+    text += "}\n";
+  }
+}

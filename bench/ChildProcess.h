@@ -32,6 +32,9 @@ struct ProgramRun {
 // timeLimitSeconds. Runs it under GNU time, when installed, for its peak memory.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& stdoutPath, double timeLimitSeconds);
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
 // when the object goes.
 class ScratchDirectory {

@@ -34,13 +34,6 @@ long CountAfter(const std::string& text, const std::string& key) {
   return std::atol(text.c_str() + at + key.size());
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 PeerResult FromRun(const ProgramRun& run, const char* program) {
   PeerResult r;
   r.seconds = run.seconds;

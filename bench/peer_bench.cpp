@@ -450,19 +450,11 @@ void MeasurePeakMemory(const Input& in, Row& row) {
   else row.problems.push_back("the memory measurement failed");
 }
 
-// The input as the program's editor holds it: one vector a line, in braces
-// (a line break alone does not end a vector).
+// The input as the program's editor holds it.
 std::string InputText(const Input& in) {
   std::string text;
-  auto add = [&text](const auto& vectors) {
-    for (const auto& v : vectors) {
-      text += '{';
-      for (std::size_t k = 0; k < v.size(); ++k) text += (k ? ", " : "") + v[k].get_str();
-      text += "}\n";
-    }
-  };
-  if (in.dim == 4) add(in.v4);
-  else add(in.v3);
+  if (in.dim == 4) AppendVectors(text, in.v4);
+  else AppendVectors(text, in.v3);
   return text;
 }
 

@@ -255,18 +255,6 @@ const std::vector<InputMaker>& Makers() {
   return makers;
 }
 
-template <class Vectors>
-void AppendVectors(std::string& text, const Vectors& vectors) {
-  for (const auto& v : vectors) {
-    text += '{';
-    for (std::size_t k = 0; k < v.size(); ++k) {
-      if (k) text += ", ";
-      text += v[k].get_str();
-    }
-    text += "}\n";
-  }
-}
-
 // The project file of the input, as the program saves it.
 std::string ProjectText(const Input& in) {
   std::string text = "g!s\n160322\n" + std::to_string(in.kindCode()) + "\n";
@@ -296,13 +284,6 @@ struct Timing {
   long peakKb = -1;          // the median peak resident memory
   long facets = -1, rays = -1;  // counts of the first run
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // The number of numbered vectors ("  12. {...}") between two headings of the report.
 long CountNumbered(const std::string& report, const std::string& from, const std::string& to) {

@@ -315,15 +315,8 @@ void ENGINE::CutPolygon(const Vect& c, int32_t negative) {
 ENGINE_TEMPLATE
 void ENGINE::WalkWholePolygon(const Vect& c) {
   // A facet keeps living only with a ray strictly on the positive side.
-  for (int32_t i = 0; i <= facets.high; ++i) {
-    if (facetStatus[i] < 0) continue;
-    facetStatus[i] = -1;
-    for (int32_t r : facets[i].incList)
-      if (raySign[r] == 1) {
-        facetStatus[i] = 0;
-        break;
-      }
-  }
+  for (int32_t i = 0; i <= facets.high; ++i)
+    if (facetStatus[i] >= 0) facetStatus[i] = HasPositiveRay(i) ? 0 : -1;
   AppendFacet(c);
   const int32_t nf = facets.high;
   // Walk the polygon: keep the rays on c >= 0, insert a new ray where the sign flips.
@@ -378,10 +371,7 @@ void ENGINE::CutNegativeArc(const Vect& c, int32_t negative) {
 
   for (int32_t i = (before + 1) % n; i != after; i = (i + 1) % n)
     for (int32_t f : rays[cycle[i]].incList) {
-      if (facetStatus[f] < 0) continue;
-      const VectInt& list = facets[f].incList;
-      if (std::none_of(list.begin(), list.end(), [this](int32_t r) { return raySign[r] == 1; }))
-        facetStatus[f] = -1;
+      if (facetStatus[f] >= 0 && !HasPositiveRay(f)) facetStatus[f] = -1;
     }
   AppendFacet(c);
   const int32_t nf = facets.high;

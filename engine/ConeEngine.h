@@ -165,6 +165,11 @@ class ConeEngine {
   void CutPolygon(const Vect& c, int32_t negative = -1);
   void WalkWholePolygon(const Vect& c);
   void CutNegativeArc(const Vect& c, int32_t negative);
+  // A facet of the polygon lives on only with a ray strictly on the positive side.
+  bool HasPositiveRay(int32_t f) const {
+    const VectInt& list = facets[f].incList;
+    return std::any_of(list.begin(), list.end(), [this](int32_t r) { return raySign[r] == 1; });
+  }
   // What the walk of the whole cycle does for the edge (cycle[i], cycle[i + 1]):
   // keeps the first ray unless negative, makes the new ray where the edge
   // crosses c = 0; links the new facet nf with each ray on c = 0.
@@ -362,8 +367,10 @@ class ConeEngine {
     std::array<float, N> point{};
   };
   std::vector<Landmark> landmarks;
-  std::unordered_map<int32_t, HubCycle> hubCycles;
-  VectInt scratchCycleFacets, scratchCycleNeighbours;  // R^4, by hub ray (cleared when rays are renumbered)
+  std::unordered_map<int32_t, HubCycle> hubCycles;  // R^4, by hub ray (cleared when rays are renumbered)
+  VectInt scratchCycleFacets, scratchCycleNeighbours;
+  BigMatrix<N> hubMatrix, hubAdjugate;  // the redundancy certificate at a hub, kept to spare allocations
+  mpz_class hubDet, hubX;
   int32_t lastMinimum = -1;  // where the previous descent ended
   mpz_class searchTmp0, searchTmp1, searchTmp2, searchTmp3;
   std::array<float, N> pointScratch{};

@@ -21,6 +21,22 @@
 
 namespace cone_engine_detail {
 
+// Doubles of the coordinates, all scaled by the power of 2 of the largest, so
+// that none overflows: the largest lands in [1/2, 1).
+template <std::size_t N>
+std::array<double, N> ScaledDirection(const std::array<mpz_class, N>& c) {
+  std::array<long, N> exponent{};
+  std::array<double, N> mantissa{}, scaled{};
+  long top = LONG_MIN;
+  for (std::size_t k = 0; k < N; ++k) {
+    mantissa[k] = mpz_get_d_2exp(&exponent[k], c[k].get_mpz_t());
+    if (mantissa[k] != 0) top = std::max(top, exponent[k]);
+  }
+  for (std::size_t k = 0; k < N; ++k)
+    scaled[k] = mantissa[k] == 0 ? 0.0 : std::ldexp(mantissa[k], static_cast<int>(exponent[k] - top));
+  return scaled;
+}
+
 inline bool Contains(const VectInt& list, int32_t x) { return std::find(list.begin(), list.end(), x) != list.end(); }
 
 template <std::size_t N>

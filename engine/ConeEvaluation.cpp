@@ -24,17 +24,8 @@ bool ENGINE::SmallCoordinates(const Vect& v, std::array<int64_t, N>& small, int&
 ENGINE_TEMPLATE
 void ENGINE::PrepareShortcut(const Vect& c, FormShortcut& out) {
   if (!SmallCoordinates(c, out.small, out.bits)) out.bits = -1;
-  // The direction only steers the search: doubles of the coordinates, all
-  // scaled by the power of 2 of the largest, so that none overflows.
-  std::array<long, N> exponent{};
-  std::array<double, N> mantissa{};
-  long top = LONG_MIN;
-  for (std::size_t k = 0; k < N; ++k) {
-    mantissa[k] = mpz_get_d_2exp(&exponent[k], c[k].get_mpz_t());
-    if (mantissa[k] != 0) top = std::max(top, exponent[k]);
-  }
-  for (std::size_t k = 0; k < N; ++k)
-    out.direction[k] = mantissa[k] == 0 ? 0.0 : std::ldexp(mantissa[k], static_cast<int>(exponent[k] - top));
+  // The direction only steers the search.
+  out.direction = ScaledDirection<N>(c);
 }
 
 ENGINE_TEMPLATE

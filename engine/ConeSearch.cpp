@@ -320,16 +320,7 @@ const typename ENGINE::HubCycle* ENGINE::CycleAroundHub(int32_t v) {
 // A facet's form scaled into doubles, its largest coordinate in [1/2, 1).
 ENGINE_TEMPLATE
 std::array<double, N> ENGINE::ScaledForm(int32_t f) const {
-  std::array<double, N> form, mantissa;
-  std::array<long, N> exponent;
-  long top = LONG_MIN;
-  for (std::size_t k = 0; k < N; ++k) {
-    mantissa[k] = mpz_get_d_2exp(&exponent[k], facets[f].vect[k].get_mpz_t());
-    if (mantissa[k] != 0) top = std::max(top, exponent[k]);
-  }
-  for (std::size_t k = 0; k < N; ++k)
-    form[k] = mantissa[k] == 0 ? 0.0 : std::ldexp(mantissa[k], static_cast<int>(exponent[k] - top));
-  return form;
+  return ScaledDirection<N>(facets[f].vect);
 }
 
 // The facets around the hub, seen from the first, turn one way: the side of c
@@ -364,14 +355,16 @@ bool ENGINE::NonnegativeOnCone(const Vect& c, int32_t f, int32_t g, int32_t h) {
     for (int32_t x : {f, g, h})
       if (x < 0 || x > facets.high || facetStatus[x] < 0) return false;
     // x . M = c for the rows M = (f, g, h, searchForm): x = c . adj(M) / det.
-    BigMatrix<N> m, adj;
+    BigMatrix<N>& m = hubMatrix;
+    BigMatrix<N>& adj = hubAdjugate;
+    mpz_class& det = hubDet;
+    mpz_class& x = hubX;
     for (std::size_t k = 0; k < N; ++k) {
       m[0][k] = facets[f].vect[k];
       m[1][k] = facets[g].vect[k];
       m[2][k] = facets[h].vect[k];
       m[3][k] = searchForm[k];
     }
-    mpz_class det, x;
     if (!AdjugateBI<N>(m, adj, det)) return false;
     const int sign = sgn(det);
     for (std::size_t j = 0; j < N; ++j) {

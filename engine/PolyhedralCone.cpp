@@ -28,22 +28,21 @@ void PolyhedralCone<N>::Compute(std::string& errorText, int32_t high, const Vect
       if (i == 0 || DiffersFromPrevious(i, i - 1)) this->AddConstraint(constraints[order[i]]);
     }
     // Stop is honoured between the steps after the loop as between constraints.
-    const auto betweenSteps = [this] { AnswerWithinStep(); };
     this->Compact();
     this->ReleaseSearchMemory();
-    betweenSteps();
+    AnswerWithinStep();
     if constexpr (N == 3) {
       if (this->rankHigh < 2 || this->skeletonHigh < 2) this->ComputeBases();
     } else {
       this->BuildIncidenceSets();
-      betweenSteps();
+      AnswerWithinStep();
       if (this->rankHigh == 3 && this->skeletonHigh == 3)
         this->ChooseCutForm(hyperplaneInput);
       else
         this->ComputeBases();
     }
     if (host_->SortAfter()) {
-      betweenSteps();
+      AnswerWithinStep();
       this->SortResults();
     }
   } catch (const std::bad_alloc&) {

@@ -71,9 +71,9 @@ inline std::vector<BigVect<4>> TangentForms(int n, long radius = 1000000) {
 }
 
 // The same as the text of an editor.
-inline std::string TangentFormsText(int n) {
+inline std::string TangentFormsText(int n, long radius = 1000000) {
   std::string text;
-  for (const BigVect<4>& v : TangentForms(n)) {
+  for (const BigVect<4>& v : TangentForms(n, radius)) {
     text += "{";
     for (std::size_t k = 0; k < 4; ++k) text += (k ? ", " : "") + v[k].get_str();
     text += "}\n";

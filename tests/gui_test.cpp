@@ -880,13 +880,7 @@ TEST_F(Gui, DataWindowHoldsTheModelsReport) {
 // scroll bar only when the text needs it.
 TEST_F(Gui, EditorShowsTheWholeRewrite) {
   form().show();
-  std::string sphere;  // 1-forms tangent to a sphere, well spread
-  for (int i = 0; i < 120; ++i) {
-    const double z = 1.0 - (2.0 * i + 1.0) / 120, r = std::sqrt(1.0 - z * z), phi = 2.39996323 * i;
-    sphere += "{1000, " + std::to_string(std::lround(1000 * r * std::cos(phi))) + ", " +
-              std::to_string(std::lround(1000 * r * std::sin(phi))) + ", " + std::to_string(std::lround(1000 * z)) +
-              "}\n";
-  }
+  const std::string sphere = TangentFormsText(120, 1000);
   struct Case {
     QString input;
     bool scrollBar;
