@@ -22,10 +22,14 @@ void ENGINE::InitEngine() {
   facetsAtCompaction = -1;
   raysAtCompaction = -1;
   answerCountdown_ = kElementsPerAnswer;
+  facetRemovedSincePurge = true;
   searchReady = false;
   searchBroken = false;
   signsClean = false;
   landmarks.clear();
+  landmarkDensity = 1;
+  descentsCounted = 0;
+  descentStepsCounted = 0;
   hubCycles.clear();
   lastMinimum = -1;
   // One entry per slot, as the lists have (ReleaseSearchMemory may have freed them).
@@ -291,6 +295,7 @@ void ENGINE::CutSegment(const Vect& c) {
       if (raySign[r] == -1 && q == -1) {
         q = r;
         facetStatus[i] = -1;
+        facetRemovedSincePurge = true;
       }
     }
   }
@@ -316,7 +321,10 @@ ENGINE_TEMPLATE
 void ENGINE::WalkWholePolygon(const Vect& c) {
   // A facet keeps living only with a ray strictly on the positive side.
   for (int32_t i = 0; i <= facets.high; ++i)
-    if (facetStatus[i] >= 0) facetStatus[i] = HasPositiveRay(i) ? 0 : -1;
+    if (facetStatus[i] >= 0) {
+      facetStatus[i] = HasPositiveRay(i) ? 0 : -1;
+      facetRemovedSincePurge |= facetStatus[i] < 0;
+    }
   AppendFacet(c);
   const int32_t nf = facets.high;
   // Walk the polygon: keep the rays on c >= 0, insert a new ray where the sign flips.
@@ -371,7 +379,10 @@ void ENGINE::CutNegativeArc(const Vect& c, int32_t negative) {
 
   for (int32_t i = (before + 1) % n; i != after; i = (i + 1) % n)
     for (int32_t f : rays[cycle[i]].incList) {
-      if (facetStatus[f] >= 0 && !HasPositiveRay(f)) facetStatus[f] = -1;
+      if (facetStatus[f] >= 0 && !HasPositiveRay(f)) {
+        facetStatus[f] = -1;
+        facetRemovedSincePurge = true;
+      }
     }
   AppendFacet(c);
   const int32_t nf = facets.high;
@@ -453,10 +464,14 @@ void ENGINE::CutPolyhedron(const Vect& c, const VectInt* candidates) {
   // SpreadFromNegative). So the classification and the rebuilt lists, which
   // read the sign of every ray of a facet, come out as after evaluating all.
   int32_t start = -1;
+  cutFacets.clear();
   auto classify = [&](int32_t i) {
     if (facetStatus[i] < 0) return;
     facetStatus[i] = ClassifyFacet(facets[i].incList);
-    if (facetStatus[i] == 1 && (start < 0 || i < start)) start = i;
+    facetRemovedSincePurge |= facetStatus[i] < 0;
+    if (facetStatus[i] != 1) return;
+    cutFacets.push_back(i);
+    if (start < 0 || i < start) start = i;
   };
   if (candidates) {
     for (int32_t i : *candidates) classify(i);
@@ -586,12 +601,7 @@ void ENGINE::WalkStep(int32_t& f, Pair pair) {
   }
   if (p >= 0) {
     // Leaving f through the crossed edge (p, q): the neighbour is the other facet on both.
-    int32_t g = -1;
-    for (int32_t candidate : rays[p].incList)
-      if (candidate != f && Contains(rays[q].incList, candidate)) {
-        g = candidate;
-        break;
-      }
+    const int32_t g = OtherFacetOfEdge(f, p, q);
     if (g < 0) {
       Beep();  // every edge has two facets; drop the placeholder rather than keep a dangling index
       std::erase(facets[f].incList, rays.high + 1);
@@ -614,12 +624,7 @@ void ENGINE::WalkStep(int32_t& f, Pair pair) {
     }
   } else {
     // Leaving f through the zero ray q.
-    int32_t next = -1;
-    for (int32_t g : rays[q].incList)
-      if (facetStatus[g] == 1) {
-        next = g;
-        break;
-      }
+    const int32_t next = NextCutFacetThrough(q);
     DropRemovedFacets(q);
     AddIncidence(rays[q], newFacet);
     v = q;
@@ -628,8 +633,53 @@ void ENGINE::WalkStep(int32_t& f, Pair pair) {
   AddIncidence(facets[newFacet], v);
 }
 
+// The first facet after f in p's list that q's list holds too. When p lies
+// on thousands of facets and q on a few, q's facets that hold p are those:
+// when there is one, its place in p's list does not matter. (Every live
+// list holds a facet exactly when the facet's list holds the ray; a removed
+// facet may stay in a ray's list until the next purge.)
+ENGINE_TEMPLATE
+int32_t ENGINE::OtherFacetOfEdge(int32_t f, int32_t p, int32_t q) const {
+  const VectInt &ofP = rays[p].incList, &ofQ = rays[q].incList;
+  if (!referenceEvaluation && !facetRemovedSincePurge && ofP.size() > 4 * ofQ.size() + 16) {
+    int32_t only = -1, count = 0;
+    for (int32_t g : ofQ)
+      if (g != f && Contains(facets[g].incList, p)) {
+        only = g;
+        ++count;
+      }
+    if (count <= 1) return only;
+  }
+  for (int32_t g : ofP)
+    if (g != f && Contains(ofQ, g)) return g;
+  return -1;
+}
+
+// The first facet in q's list that the walk has still to rebuild. A zero ray
+// may lie on thousands of facets (a facet of the user's polytope through as
+// many points) of which the cut changes a few: when only one of those holds q,
+// its place in q's list does not matter.
+ENGINE_TEMPLATE
+int32_t ENGINE::NextCutFacetThrough(int32_t q) const {
+  const VectInt& around = rays[q].incList;
+  if (!referenceEvaluation && around.size() > 4 * cutFacets.size() + 16) {
+    int32_t only = -1, count = 0;
+    for (int32_t g : cutFacets)
+      if (facetStatus[g] == 1 && Contains(facets[g].incList, q)) {
+        only = g;
+        ++count;
+      }
+    if (count <= 1) return only;
+  }
+  for (int32_t g : around)
+    if (facetStatus[g] == 1) return g;
+  return -1;
+}
+
 ENGINE_TEMPLATE
 void ENGINE::DropRemovedFacets(int32_t r) {
+  // A ray of thousands of facets is passed at every cut through it.
+  if (!facetRemovedSincePurge && !referenceEvaluation) return;
   std::erase_if(rays[r].incList, [this](int32_t f) { return facetStatus[f] < 0; });
 }
 
@@ -638,6 +688,7 @@ void ENGINE::DropRemovedFacets(int32_t r) {
 
 ENGINE_TEMPLATE
 void ENGINE::CollapseToFace() {
+  facetRemovedSincePurge = true;
   int32_t zeroRays = 0, z0 = -1, z1 = -1;
   for (int32_t r = 0; r <= rays.high; ++r) {
     if (raySign[r] != 0) continue;
@@ -719,6 +770,7 @@ void ENGINE::PurgeIncidences() {
     if (raySign[j] >= 0)
       std::erase_if(rays[j].incList, [this](int32_t f) { return facetStatus[f] < 0; });
   }
+  facetRemovedSincePurge = false;
 }
 
 ENGINE_TEMPLATE
@@ -959,6 +1011,8 @@ bool ENGINE::CheckInvariants(std::string* why) const {
     int32_t listed = 0;
     for (int32_t f : rays[r].incList) {
       if (f < 0 || f > facets.high) return fail("ray ", r, " lists facet ", f, " out of range");
+      if (facetStatus[f] < 0 && !facetRemovedSincePurge)
+        return fail("ray ", r, " lists removed facet ", f, " though none was removed since the purge");
       if (facetStatus[f] < 0) continue;
       if (!on[f][r]) return fail("ray ", r, " lists facet ", f, " it is not on");
       ++listed;

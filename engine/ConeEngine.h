@@ -112,8 +112,9 @@ class ConeEngine {
   bool RayIsLive(int32_t r) const { return raySign[r] >= 0; }
   bool FacetIsLive(int32_t f) const { return facetStatus[f] >= 0; }
 
-  // Evaluate every constraint on every ray in GMP, as the engine first did:
-  // the reference the tests compare the engine against.
+  // Evaluate every constraint on every ray in GMP, and walk a cut through
+  // whole facet lists, as the engine first did: the reference the tests
+  // compare the engine against.
   bool referenceEvaluation = false;
   // Cut a polygon by walking the whole cycle and classifying every facet, as
   // the engine first did, also where the search has found the negative arc:
@@ -135,6 +136,7 @@ class ConeEngine {
   // (ValueOf reads either), so that no integer here grows for it.
   VectBI rayValue;
   VectInt facetStatus;  // per facet: >= 0 live, < 0 removed; 1 = cut facet during a walk
+  bool facetRemovedSincePurge = true;  // false: no live ray lists a removed facet
   Matrix linearityBasis;
   Matrix constraintBasis;
   std::array<bool, N> rowUsed{};
@@ -184,6 +186,8 @@ class ConeEngine {
   void StartWalk(int32_t f, Pair& pair);
   void RebuildCutFacet(int32_t f, Pair& pair);
   void WalkStep(int32_t& f, Pair pair);
+  int32_t OtherFacetOfEdge(int32_t f, int32_t p, int32_t q) const;
+  int32_t NextCutFacetThrough(int32_t q) const;
   void DropRemovedFacets(int32_t r);
   void SetIncidences(Element<N>& e, std::initializer_list<int32_t> values) { e.incList.assign(values); }
 
@@ -221,6 +225,7 @@ class ConeEngine {
 
   // Scratch lists reused by every constraint, so the inner loops do not allocate.
   VectInt scratchList, scratchArc;
+  VectInt cutFacets;  // the facets this cut classified as cut (status 1 until rebuilt)
   VectInt scratchMapFacets, scratchMapRays;
 
   // -------------------------------------------------------------------------
@@ -238,15 +243,18 @@ class ConeEngine {
   };
   // Per ray slot, what the search keeps between constraints: where this
   // constraint's search noted the ray, and in R^4 the ray's point in the
-  // section of the cone by searchForm = 1, in floats (to find the way only;
+  // section of the cone by searchForm = 1, in doubles (to find the way only;
   // NaN until made). R^4 descents step through facets over rays all around
   // the polytope, so the points are kept; in R^3 the polygon is walked along
   // and a point costs a few products of the ray's coordinates where they are.
+  // Not floats: around a polygon of 10^5 vertices the values of neighbouring
+  // rays differ in the eighth digit, and a descent in floats stops on such
+  // ties, often next to a ray of many facets, whose steps cost the most.
   struct RayMark {
     uint64_t mark = 0;  // (search serial << 32) | its index in reached
   };
   struct RayMarkAndPoint : RayMark {
-    std::array<float, N> point{std::numeric_limits<float>::quiet_NaN()};
+    std::array<double, N> point{std::numeric_limits<double>::quiet_NaN()};
   };
   using RayPlace = std::conditional_t<N == 4, RayMarkAndPoint, RayMark>;
   // A ray the search has evaluated for the constraint being added; a value
@@ -278,7 +286,7 @@ class ConeEngine {
   const mpz_class& ValueOf(int32_t r, mpz_class& scratch);
   bool SmallValueOf(int32_t r, Int128& value, int& bits);
   void ForgetPoint(int32_t r) {
-    if constexpr (N == 4) rayPlaces[r].point[0] = std::numeric_limits<float>::quiet_NaN();
+    if constexpr (N == 4) rayPlaces[r].point[0] = std::numeric_limits<double>::quiet_NaN();
   }
 
   // The search: true when it has added c; false when c must take the full
@@ -287,10 +295,10 @@ class ConeEngine {
   // Makes the search form once a computation and cleans the signs.
   void StartSearch();
   int EvaluateOnce(const Vect& c, int32_t r);
-  const std::array<float, N>* Point(int32_t r);
+  const std::array<double, N>* Point(int32_t r);
   // c / searchForm on ray r, roughly, with both scaled.
   double ApproxValue(int32_t r);
-  double ApproxValue(const std::array<float, N>& point) const;
+  double ApproxValue(const std::array<double, N>& point) const;
   bool ValueRatioLess(int32_t u, int32_t v);
   template <class Visit>
   void ForEachEdgeNeighbour(int32_t r, Visit visit);
@@ -364,16 +372,19 @@ class ConeEngine {
   // constraint looks at all of them first.
   struct Landmark {
     int32_t ray = -1;
-    std::array<float, N> point{};
+    std::array<double, N> point{};
   };
   std::vector<Landmark> landmarks;
+  int32_t landmarkDensity = 1;  // landmarks per square root of the ray count
+  int32_t descentsCounted = 0;  // since the density was last looked at
+  int64_t descentStepsCounted = 0;
   std::unordered_map<int32_t, HubCycle> hubCycles;  // R^4, by hub ray (cleared when rays are renumbered)
   VectInt scratchCycleFacets, scratchCycleNeighbours;
   BigMatrix<N> hubMatrix, hubAdjugate;  // the redundancy certificate at a hub, kept to spare allocations
   mpz_class hubDet, hubX;
   int32_t lastMinimum = -1;  // where the previous descent ended
   mpz_class searchTmp0, searchTmp1, searchTmp2, searchTmp3;
-  std::array<float, N> pointScratch{};
+  std::array<double, N> pointScratch{};
 };
 
 // Strict lexicographic order of exact vectors.

@@ -61,13 +61,13 @@ int ENGINE::EvaluateOnce(const Vect& c, int32_t r) {
 }
 
 ENGINE_TEMPLATE
-const std::array<float, N>* ENGINE::Point(int32_t r) {
-  std::array<float, N>* kept = nullptr;
+const std::array<double, N>* ENGINE::Point(int32_t r) {
+  std::array<double, N>* kept = nullptr;
   if constexpr (N == 4) {
     kept = &rayPlaces[r].point;
     if (!std::isnan((*kept)[0])) return kept;
   }
-  std::array<float, N>& point = kept ? *kept : pointScratch;
+  std::array<double, N>& point = kept ? *kept : pointScratch;
   mpz_class& w = searchTmp0;
   ValueOnRay(searchForm, searchFormShortcut, rays[r].vect, w);
   if (sgn(w) <= 0) {
@@ -75,13 +75,13 @@ const std::array<float, N>* ENGINE::Point(int32_t r) {
     return nullptr;
   }
   // r / w, times 2^searchFormScale so that it neither overflows nor vanishes
-  // in floats whatever the size of the form's coefficients.
+  // in doubles whatever the size of the form's coefficients.
   long we;
   const double wm = mpz_get_d_2exp(&we, w.get_mpz_t());
   for (std::size_t k = 0; k < N; ++k) {
     long e;
     const double m = mpz_get_d_2exp(&e, rays[r].vect[k].get_mpz_t());
-    point[k] = m == 0 ? 0.0f : static_cast<float>(std::ldexp(m / wm, static_cast<int>(e - we + searchFormScale)));
+    point[k] = m == 0 ? 0.0 : std::ldexp(m / wm, static_cast<int>(e - we + searchFormScale));
   }
   return &point;
 }
@@ -101,12 +101,12 @@ double ENGINE::ApproxValue(int32_t r) {
       return value / weight;
     }
   }
-  const std::array<float, N>* p = Point(r);
+  const std::array<double, N>* p = Point(r);
   return p ? ApproxValue(*p) : std::numeric_limits<double>::quiet_NaN();
 }
 
 ENGINE_TEMPLATE
-double ENGINE::ApproxValue(const std::array<float, N>& point) const {
+double ENGINE::ApproxValue(const std::array<double, N>& point) const {
   double value = 0;
   for (std::size_t k = 0; k < N; ++k) value += constraintShortcut.direction[k] * point[k];
   return value;
@@ -406,7 +406,8 @@ int32_t ENGINE::DescendApproximately(int32_t start) {
   }
   int32_t best = start;
   double bestValue = ApproxValue(best);
-  for (int32_t steps = 0; steps <= rays.high; ++steps) {
+  ++descentsCounted;
+  for (int32_t steps = 0; steps <= rays.high; ++steps, ++descentStepsCounted) {
     StepChoice next(bestValue);
     auto offer = [&](int32_t u) {
       if (raySign[u] >= 0) next.Offer(u, ApproxValue(u), IsHub(u));
@@ -572,7 +573,27 @@ void ENGINE::HitFacetsOfEdge(int32_t a, int32_t b, VectInt& hit) {
 ENGINE_TEMPLATE
 void ENGINE::RefreshLandmarks() {
   const int32_t count = rays.high + 1;
-  const int32_t wanted = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
+  // A descent step reads the facet lists of a ray and its neighbours, which
+  // costs as much as looking at a hundred landmarks or more. Where descents
+  // stay long (rays along the edges of a long prism, whose values change
+  // little from one to the next) the landmarks grow denser, until descents
+  // are short or landmarks are a quarter of the rays.
+  constexpr int32_t kLongDescent = 16, kShortDescent = 2, kDescentsPerLook = 256;
+  if (descentsCounted >= kDescentsPerLook) {
+    const int64_t steps = descentStepsCounted / descentsCounted;
+    const int32_t plain = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
+    if (steps > kLongDescent && 8 * plain * landmarkDensity <= count) {
+      landmarkDensity *= 2;
+      landmarks.clear();
+    } else if (steps < kShortDescent && landmarkDensity > 1) {
+      landmarkDensity /= 2;
+      landmarks.clear();
+    }
+    descentsCounted = 0;
+    descentStepsCounted = 0;
+  }
+  const int32_t wanted =
+      std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count)))) * landmarkDensity;
   int32_t live = 0;
   for (const Landmark& mark : landmarks) live += mark.ray <= rays.high && raySign[mark.ray] >= 0;
   if (2 * live >= wanted) return;
@@ -581,7 +602,7 @@ void ENGINE::RefreshLandmarks() {
   for (int32_t r = 0; r < count; r += step)
     for (int32_t q = r; q < std::min(count, r + step); ++q)
       if (raySign[q] >= 0) {
-        if (const std::array<float, N>* point = Point(q)) landmarks.push_back({q, *point});
+        if (const std::array<double, N>* point = Point(q)) landmarks.push_back({q, *point});
         break;
       }
 }

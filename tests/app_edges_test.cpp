@@ -237,6 +237,85 @@ TEST(OrderRaysInFacet, ChainsSegmentsIntoTheFacetsList) {
   }
 }
 
+// The chaining as first written: at every step a look through all segments.
+// Facets of many rays take an index instead, which must choose alike.
+void OrderRaysByScanning(Element03& facet, SegsInFacet& segs) {
+  const int32_t n = facet.incHigh();
+  if (n < 2 || segs.high < n - 1) return;
+  auto& items = segs.items;
+  if (segs.high > n)
+    for (int32_t i = 0; i < segs.high; ++i)
+      for (int32_t j = i + 1; j <= segs.high; ++j)
+        if (items[j] == items[i]) items[j].first = -1;
+  VectInt cycle(static_cast<std::size_t>(n) + 1, -1);
+  cycle[0] = items[0].first;
+  cycle[1] = items[0].second;
+  items[0].first = -1;
+  for (int32_t p = 1; p < n;) {
+    bool found = false;
+    for (int32_t k = 1; k <= segs.high && !found; ++k) {
+      Pair& segment = items[k];
+      if (segment.first < 0) continue;
+      if (segment.first == cycle[p]) {
+        cycle[++p] = segment.second;
+        found = true;
+      } else if (segment.second == cycle[p]) {
+        cycle[++p] = segment.first;
+        found = true;
+      }
+      if (found) segment.first = -1;
+    }
+    if (!found) {
+      facet.incList.clear();
+      return;
+    }
+  }
+  facet.incList.assign(cycle.begin(), cycle.end());
+}
+
+TEST(OrderRaysInFacet, LargeFacetsChainAsByScanning) {
+  // Polygons of 40 to 400 rays with far-apart numbers, their edges shuffled
+  // and turned at random, then spoilt in the ways the small table shows.
+  enum Spoil { kNone, kRepeatSameOrder, kRepeatReversed, kOpen, kBroken, kForeignRay, kSelfSegment, kChord };
+  std::mt19937 rng(77);
+  int chained = 0, emptied = 0;
+  for (int round = 0; round < 400; ++round) {
+    const int32_t n = 40 + static_cast<int32_t>(rng() % 361);
+    VectInt rays;
+    for (int32_t k = 0; k < n; ++k) rays.push_back(k * 1000 + static_cast<int32_t>(rng() % 997));
+    std::shuffle(rays.begin(), rays.end(), rng);
+    std::vector<Pair> segments;
+    for (int32_t k = 0; k < n; ++k) segments.push_back({rays[k], rays[(k + 1) % n]});
+    const auto spoil = static_cast<Spoil>(round % 8);
+    const auto pick = [&] { return segments[rng() % segments.size()]; };
+    switch (spoil) {
+      case kNone: break;
+      case kRepeatSameOrder: for (int k = 0; k < 3; ++k) segments.push_back(pick()); break;
+      case kRepeatReversed: { const Pair s = pick(); segments.push_back({s.second, s.first}); break; }
+      case kOpen: segments.erase(segments.begin() + static_cast<long>(rng() % segments.size())); break;
+      case kBroken: segments[rng() % segments.size()].second = rays[rng() % rays.size()]; break;
+      case kForeignRay: segments.push_back({rays[rng() % rays.size()], 999999}); break;
+      case kSelfSegment: segments.push_back({rays[0], rays[0]}); segments.push_back({rays[1], rays[1]}); break;
+      case kChord: segments.push_back({rays[0], rays[n / 2]}); break;
+    }
+    std::shuffle(segments.begin(), segments.end(), rng);
+    for (Pair& s : segments)
+      if (rng() % 2) std::swap(s.first, s.second);
+
+    Element03 fast = MakeElement(rays), reference = MakeElement(rays);
+    SegsInFacet fastSegs{static_cast<int32_t>(segments.size()) - 1, segments};
+    SegsInFacet referenceSegs = fastSegs;
+    OrderRaysInFacet(fast, fastSegs);
+    OrderRaysByScanning(reference, referenceSegs);
+    ASSERT_EQ(fast.incList, reference.incList) << "round " << round << ", n " << n << ", spoil " << spoil;
+    chained += !fast.incList.empty() && AsSet(fast.incList) == AsSet(rays);
+    emptied += fast.incList.empty();
+  }
+  // Both outcomes were met often: chains through every ray, and chains that break off.
+  EXPECT_GT(chained, 100);
+  EXPECT_GT(emptied, 20);
+}
+
 TEST(ComputeEdgesI, FailsWithFewerThanTwoEdgesOrABadIncidence) {
   // Rays 0..3 and the facets they lie in.
   const Element03Array rays = MakeArray({{0, 1}, {0, 1, 2}, {1, 2}, {0, 1, 2}});

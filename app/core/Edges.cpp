@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <tuple>
 #include <utility>
 
 #include "AnsweringSteps.h"
@@ -155,43 +156,100 @@ bool ScanEdgesThroughRays(const Element03Array& facets03, const EdgeFound& found
   return true;
 }
 
+namespace {
+
+// Facets of many rays (the base of a prism through thousands of points) have
+// their segments indexed by ray; the few segments of the others are looked
+// through at every step.
+constexpr int32_t kIndexedSegments = 64;
+
+// A pair listed twice in the same order would be chained twice: every segment
+// equal to an earlier one is marked used.
+void DropRepeatedSegments(SegsInFacet& segs) {
+  auto& items = segs.items;
+  if (segs.high < kIndexedSegments) {
+    for (int32_t i = 0; i < segs.high; ++i)
+      for (int32_t j = i + 1; j <= segs.high; ++j)
+        if (items[j] == items[i]) MarkSegmentUsed(items[j]);
+    return;
+  }
+  std::vector<std::pair<Pair, int32_t>> sorted;
+  sorted.reserve(static_cast<std::size_t>(segs.high) + 1);
+  for (int32_t k = 0; k <= segs.high; ++k) sorted.push_back({items[k], k});
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first.first, a.first.second, a.second) < std::tie(b.first.first, b.first.second, b.second);
+  });
+  for (std::size_t k = 1; k < sorted.size(); ++k)
+    if (sorted[k].first == sorted[k - 1].first) MarkSegmentUsed(items[sorted[k].second]);
+}
+
+// At every step the first unused segment, in segment order, with the last
+// ray of the chain at either end gives the next ray. False when none has.
+bool ChainSegments(SegsInFacet& segs, VectInt& cycle, int32_t n) {
+  auto& items = segs.items;
+  int32_t p = 1;
+  if (segs.high < kIndexedSegments) {
+    while (p < n) {
+      bool found = false;
+      for (int32_t k = 1; k <= segs.high && !found; ++k) {
+        Pair& segment = items[k];
+        if (SegmentUsed(segment)) continue;
+        if (segment.first == cycle[p]) {
+          cycle[++p] = segment.second;
+          found = true;
+        } else if (segment.second == cycle[p]) {
+          cycle[++p] = segment.first;
+          found = true;
+        }
+        if (found) MarkSegmentUsed(segment);
+      }
+      if (!found) return false;
+    }
+    return true;
+  }
+  // (ray, segment) for both ends of every unused segment, by ray, then segment.
+  std::vector<std::pair<int32_t, int32_t>> ends;
+  ends.reserve(2 * static_cast<std::size_t>(segs.high));
+  for (int32_t k = 1; k <= segs.high; ++k) {
+    if (SegmentUsed(items[k])) continue;
+    ends.push_back({items[k].first, k});
+    if (items[k].second != items[k].first) ends.push_back({items[k].second, k});
+  }
+  std::sort(ends.begin(), ends.end());
+  while (p < n) {
+    const int32_t last = cycle[p];
+    bool found = false;
+    for (auto at = std::lower_bound(ends.begin(), ends.end(), std::pair<int32_t, int32_t>{last, 0});
+         at != ends.end() && at->first == last && !found; ++at) {
+      Pair& segment = items[at->second];
+      if (SegmentUsed(segment)) continue;
+      cycle[++p] = segment.first == last ? segment.second : segment.first;
+      MarkSegmentUsed(segment);
+      found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void OrderRaysInFacet(Element03& facet, SegsInFacet& segs) {
   const int32_t n = facet.incHigh();
   if (n < 2 || segs.high < n - 1) return;
 
-  auto& items = segs.items;
-  // More segments than rays can only come from repeats; a pair listed twice in
-  // the same order would be chained twice. The reverse order is a different
-  // segment as far as the chaining goes.
-  if (segs.high > n)
-    for (int32_t i = 0; i < segs.high; ++i)
-      for (int32_t j = i + 1; j <= segs.high; ++j)
-        if (items[j] == items[i]) MarkSegmentUsed(items[j]);
+  // More segments than rays can only come from repeats. The reverse order is
+  // a different segment as far as the chaining goes.
+  if (segs.high > n) DropRepeatedSegments(segs);
 
   VectInt cycle(static_cast<std::size_t>(n) + 1, -1);
-  cycle[0] = items[0].first;
-  cycle[1] = items[0].second;
-  MarkSegmentUsed(items[0]);
-  int32_t p = 1;
-  while (p < n) {
-    bool found = false;
-    for (int32_t k = 1; k <= segs.high && !found; ++k) {
-      Pair& segment = items[k];
-      if (SegmentUsed(segment)) continue;
-      if (segment.first == cycle[p]) {
-        cycle[++p] = segment.second;
-        found = true;
-      } else if (segment.second == cycle[p]) {
-        cycle[++p] = segment.first;
-        found = true;
-      }
-      if (found) MarkSegmentUsed(segment);
-    }
-    if (!found) {
-      // A polygon that cannot be closed is not drawn at all rather than drawn wrong.
-      facet.incList.clear();
-      return;
-    }
+  cycle[0] = segs.items[0].first;
+  cycle[1] = segs.items[0].second;
+  MarkSegmentUsed(segs.items[0]);
+  if (!ChainSegments(segs, cycle, n)) {
+    // A polygon that cannot be closed is not drawn at all rather than drawn wrong.
+    facet.incList.clear();
+    return;
   }
   // A chain through all n + 1 positions is taken as the cycle; whether it
   // closes onto its start or repeats a ray is not checked.
