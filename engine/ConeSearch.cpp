@@ -574,18 +574,23 @@ ENGINE_TEMPLATE
 void ENGINE::RefreshLandmarks() {
   const int32_t count = rays.high + 1;
   // A descent step reads the facet lists of a ray and its neighbours, which
-  // costs as much as looking at a hundred landmarks or more. Where descents
+  // costs as much as looking at a hundred or two landmarks. Where descents
   // stay long (rays along the edges of a long prism, whose values change
-  // little from one to the next) the landmarks grow denser, until descents
-  // are short or landmarks are a quarter of the rays.
-  constexpr int32_t kLongDescent = 16, kShortDescent = 2, kDescentsPerLook = 256;
+  // little from one to the next) the landmarks grow denser, as long as the
+  // steps saved are worth the landmarks looked at (descents long even from
+  // many landmarks do not make them grow further), up to a quarter of the
+  // rays; where descents are short, or short against the landmarks, they
+  // thin out again.
+  constexpr int64_t kLongDescent = 16, kShortDescent = 2, kLandmarksPerStep = 128;
+  constexpr int32_t kDescentsPerLook = 256;
   if (descentsCounted >= kDescentsPerLook) {
     const int64_t steps = descentStepsCounted / descentsCounted;
     const int32_t plain = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
-    if (steps > kLongDescent && 8 * plain * landmarkDensity <= count) {
+    const int64_t looked = static_cast<int64_t>(plain) * landmarkDensity;
+    if (steps > std::max(kLongDescent, looked / kLandmarksPerStep) && 8 * looked <= count) {
       landmarkDensity *= 2;
       landmarks.clear();
-    } else if (steps < kShortDescent && landmarkDensity > 1) {
+    } else if ((steps < kShortDescent || steps < looked / (8 * kLandmarksPerStep)) && landmarkDensity > 1) {
       landmarkDensity /= 2;
       landmarks.clear();
     }
