@@ -28,8 +28,10 @@ void ENGINE::InitEngine() {
   landmarks.clear();
   hubCycles.clear();
   lastMinimum = -1;
-  // One entry per slot, as the lists have (ReleaseSearchMemory may have freed them).
+  // One entry per slot, as the lists have (ReleaseSearchMemory may have freed
+  // them); no 64-bit copy of an earlier computation's ray is trusted.
   rayPlaces.resize(rays.items.size());
+  for (RayPlace& place : rayPlaces) place.smallBits = kSmallUnknown;
   if constexpr (N == 4) facetHit.resize(facets.items.size(), 0);
 }
 
@@ -79,7 +81,7 @@ void ENGINE::AppendRay(const Vect& v) {
   Element<N>& r = rays[h];
   r.vect = v;
   NormalizeBI<N>(r.vect);
-  ForgetPoint(h);
+  RayWritten(h);
   r.incList.clear();
   raySign[h] = 1;
   rayValue[h] = 1;
@@ -202,7 +204,7 @@ void ENGINE::ReduceLinearity(const Vect& c, int32_t row) {
       mpz_submul(v[k].get_mpz_t(), e.get_mpz_t(), l[k].get_mpz_t());
     }
     if (!NormalizeBI<N>(v)) Beep();
-    ForgetPoint(r);
+    RayWritten(r);
     Link(f, r);
   }
   // L itself becomes a ray; every earlier facet vanishes on it.
@@ -238,7 +240,7 @@ void ENGINE::NewRayFromPair(Pair pair) {
     mpz_submul(v[k].get_mpz_t(), vq, p[k].get_mpz_t());
   }
   if (!NormalizeBI<N>(v)) Beep();
-  ForgetPoint(h);
+  RayWritten(h);
   rays[h].incList.clear();
 }
 
@@ -247,33 +249,44 @@ void ENGINE::NewRayFromPair(Pair pair) {
 // false (nothing written) otherwise, and for the zero vector.
 ENGINE_TEMPLATE
 bool ENGINE::NewRayInMachineIntegers(Pair pair, int32_t h) {
-  std::array<int64_t, N> p, q;
   int bitsOfP, bitsOfQ, bitsP, bitsQ;
   Int128 vp, vq;
-  if (!SmallCoordinates(rays[pair.first].vect, p, bitsOfP) || !SmallCoordinates(rays[pair.second].vect, q, bitsOfQ) ||
-      !SmallValueOf(pair.first, vp, bitsP) || !SmallValueOf(pair.second, vq, bitsQ) ||
+  const std::array<int64_t, N>* p = SmallRay(pair.first, bitsOfP);
+  const std::array<int64_t, N>* q = p ? SmallRay(pair.second, bitsOfQ) : nullptr;
+  if (!q || !SmallValueOf(pair.first, vp, bitsP) || !SmallValueOf(pair.second, vq, bitsQ) ||
       bitsP + bitsOfQ > kMaxProductBits || bitsQ + bitsOfP > kMaxProductBits)
     return false;
   std::array<Int128, N> x;
   std::array<UInt128, N> magnitude;
   for (std::size_t k = 0; k < N; ++k) {
-    x[k] = vp * q[k] - vq * p[k];
+    x[k] = vp * (*q)[k] - vq * (*p)[k];
     magnitude[k] = x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
   }
-  // The gcd from the smallest coordinate on, which often ends it at 1 early.
+  // The gcd from the smallest coordinate on, which often ends it at 1 early,
+  // or divides the others.
   const std::size_t smallest = static_cast<std::size_t>(
       std::min_element(magnitude.begin(), magnitude.end(), [](UInt128 a, UInt128 b) { return a != 0 && (b == 0 || a < b); }) -
       magnitude.begin());
   UInt128 g = magnitude[smallest];
   for (std::size_t k = 0; k < N && g != 1; ++k)
-    if (k != smallest) g = Gcd128(g, magnitude[k]);
+    if (k != smallest) g = Gcd128(magnitude[k], g);
   if (g == 0) return false;
-  Vect& v = rays[h].vect;
-  for (std::size_t k = 0; k < N; ++k) {
-    if (g != 1) x[k] /= static_cast<Int128>(g);
-    SetFromInt128(v[k].get_mpz_t(), x[k]);
+  if (g != 1) {
+    const ExactDivisor divisor(g);
+    for (std::size_t k = 0; k < N; ++k) x[k] = divisor.Divide(x[k]);
   }
-  ForgetPoint(h);
+  Vect& v = rays[h].vect;
+  std::array<int64_t, N> small;
+  UInt128 all = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    SetFromInt128(v[k].get_mpz_t(), x[k]);
+    all |= x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
+    small[k] = static_cast<int64_t>(x[k]);
+  }
+  if (all <= static_cast<UInt128>(INT64_MAX))
+    RayWritten(h, small, BitLength128(all));
+  else
+    RayWritten(h);
   return true;
 }
 
@@ -586,12 +599,7 @@ void ENGINE::WalkStep(int32_t& f, Pair pair) {
   }
   if (p >= 0) {
     // Leaving f through the crossed edge (p, q): the neighbour is the other facet on both.
-    int32_t g = -1;
-    for (int32_t candidate : rays[p].incList)
-      if (candidate != f && Contains(rays[q].incList, candidate)) {
-        g = candidate;
-        break;
-      }
+    const int32_t g = FacetAcross(f, p, q);
     if (g < 0) {
       Beep();  // every edge has two facets; drop the placeholder rather than keep a dangling index
       std::erase(facets[f].incList, rays.high + 1);
@@ -724,9 +732,10 @@ void ENGINE::PurgeIncidences() {
 ENGINE_TEMPLATE
 void ENGINE::Compact() {
   if (facets.high < 0 && rays.high < 0) return;
-  PurgeIncidences();
 
-  // New index of every survivor, -1 for a removed element.
+  // New index of every survivor, -1 for a removed element. Renumbering a
+  // survivor's list through these maps drops the removed elements from it as
+  // well, so it purges in the same pass.
   auto buildMap = [](VectInt& map, const VectInt& status, int32_t high) {
     map.resize(static_cast<std::size_t>(high + 1));
     int32_t k = 0;
@@ -749,10 +758,12 @@ void ENGINE::Compact() {
       const int32_t t = map[i];
       if (t < 0) continue;
       VectInt& inc = list[i].incList;
-      for (int32_t& x : inc) x = otherMap[x];
-      std::erase(inc, -1);
+      auto kept = inc.begin();
+      for (int32_t x : inc)
+        if (otherMap[x] >= 0) *kept++ = otherMap[x];
+      inc.erase(kept, inc.end());
       if (t != i) {
-        std::swap(list[t], list[i]);
+        SwapElements(list[t], list[i]);
         status[t] = status[i];
         moveExtra(t, i);
       }
@@ -871,7 +882,7 @@ void ENGINE::SortElements(ElementArray<N>& list, VectInt& perm) {
       0, list.high, [&list](int32_t p) -> const Vect& { return list[p].vect; },
       [this, &list, &perm](int32_t i, int32_t j) {
         AnswerNowAndThen();
-        std::swap(list[i], list[j]);
+        SwapElements(list[i], list[j]);
         std::swap(perm[i], perm[j]);
       },
       pivotVect);
@@ -894,6 +905,7 @@ void ENGINE::SortResults() {
   };
   sortAndRenumber(facets, rays);
   sortAndRenumber(rays, facets);
+  for (RayPlace& place : rayPlaces) place.smallBits = kSmallUnknown;  // the rays moved without them
   BuildIncidenceSets();
 }
 

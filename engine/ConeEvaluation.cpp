@@ -29,27 +29,39 @@ void ENGINE::PrepareShortcut(const Vect& c, FormShortcut& out) {
 }
 
 ENGINE_TEMPLATE
-bool ENGINE::SmallValue(const FormShortcut& form, const Vect& ray, Int128& value) {
-  std::array<int64_t, N> r;
+const std::array<int64_t, N>* ENGINE::SmallRay(int32_t r, int& bits) {
+  RayPlace& place = rayPlaces[r];
+  if (place.smallBits == kSmallUnknown) {
+    int read;
+    place.smallBits = SmallCoordinates(rays[r].vect, place.small, read) ? read : kSmallTooLarge;
+  }
+  bits = place.smallBits;
+  return bits >= 0 ? &place.small : nullptr;
+}
+
+ENGINE_TEMPLATE
+bool ENGINE::SmallValue(const FormShortcut& form, int32_t r, Int128& value) {
   int bits;
-  if (form.bits < 0 || !SmallCoordinates(ray, r, bits) || form.bits + bits > kMaxProductBits) return false;
+  if (form.bits < 0) return false;
+  const std::array<int64_t, N>* x = SmallRay(r, bits);
+  if (!x || form.bits + bits > kMaxProductBits) return false;
   value = 0;
-  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * r[k];
+  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * (*x)[k];
   return true;
 }
 
 ENGINE_TEMPLATE
-void ENGINE::ValueOnRay(const Vect& form, const FormShortcut& shortcut, const Vect& ray, mpz_class& value) {
+void ENGINE::ValueOnRay(const Vect& form, const FormShortcut& shortcut, int32_t r, mpz_class& value) {
   Int128 small;
-  if (SmallValue(shortcut, ray, small))
+  if (SmallValue(shortcut, r, small))
     SetFromInt128(value.get_mpz_t(), small);
   else
-    DotProductBI<N>(form, ray, value);
+    DotProductBI<N>(form, rays[r].vect, value);
 }
 
 ENGINE_TEMPLATE
 int ENGINE::EvaluateRay(const Vect& c, int32_t r) {
-  ValueOnRay(c, constraintShortcut, rays[r].vect, rayValue[r]);
+  ValueOnRay(c, constraintShortcut, r, rayValue[r]);
   return raySign[r] = sgn(rayValue[r]);
 }
 

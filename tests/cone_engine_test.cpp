@@ -59,8 +59,10 @@ TEST(EngineState, NewRayFromPairIsOnTheHyperplane) {
     e.InitEngine();
     e.AppendRay(c.p);
     e.rays[0].vect = c.p;  // keep the unnormalized vector of the example
+    e.RayWritten(0);       // and tell the engine, which keeps 64-bit copies of the rays
     e.AppendRay(c.q);
     e.rays[1].vect = c.q;
+    e.RayWritten(1);
     e.rayValue[0] = c.vp;
     e.rayValue[1] = c.vq;
     e.NewRayFromPair({0, 1});
