@@ -221,6 +221,14 @@ ENGINE_TEMPLATE
 void ENGINE::NewRayFromPair(Pair pair) {
   const int32_t h = ++rays.high;
   EnsureRaySlot(h);
+  // A cut makes its new rays into consecutive slots, whose limbs and list
+  // storage lie all over the heap (compaction hands them from slot to slot):
+  // they are fetched a few rays ahead, so that their writes do not wait.
+  if (static_cast<std::size_t>(h) + kSlotsAhead < rays.items.size()) {
+    const Element<N>& ahead = rays[h + static_cast<int32_t>(kSlotsAhead)];
+    for (const mpz_class& x : ahead.vect) __builtin_prefetch(x.get_mpz_t()->_mp_d, 1);
+    __builtin_prefetch(ahead.incList.data(), 1);
+  }
   raySign[h] = 0;
   // Written only when not 0 already: a fresh slot's integer then stays
   // without limbs, as the search keeps the values that fit elsewhere.
@@ -542,34 +550,38 @@ void ENGINE::RebuildCutFacet(int32_t f, Pair& pair) {
   const VectInt& list = facets[f].incList;
   const std::size_t n = list.size();
   VectInt& rebuilt = scratchList;
-  rebuilt.clear();
+  // Each ray of the list gives at most two entries: room for all, written
+  // in place, then cut to what was written.
+  if (rebuilt.size() < 2 * n) rebuilt.resize(2 * n);
+  int32_t* out = rebuilt.data();
   const int32_t madeAtEntry = rays.high;      // the ray just made where the walk entered
   const int32_t madeAtExit = rays.high + 1;   // placeholder: the next WalkStep makes it
   for (std::size_t i = 0; i < n; ++i) {
-    const int32_t a = list[i], b = list[(i + 1) % n];
+    const int32_t a = list[i], b = list[i + 1 == n ? 0 : i + 1];
     const int32_t s = raySign[a], t = raySign[b];
     if (s == 0) {
-      rebuilt.push_back(a);
+      *out++ = a;
       if (!(entry.first == -1 && entry.second == a)) exit.second = a;
     } else if (s > 0) {
-      rebuilt.push_back(a);
+      *out++ = a;
       if (t == -1) {
         if (a == entry.first && b == entry.second) {
-          rebuilt.push_back(madeAtEntry);
+          *out++ = madeAtEntry;
         } else {
           exit = {a, b};
-          rebuilt.push_back(madeAtExit);
+          *out++ = madeAtExit;
         }
       }
     } else if (s == -1 && t > 0) {
       if (b == entry.first && a == entry.second) {
-        rebuilt.push_back(madeAtEntry);
+        *out++ = madeAtEntry;
       } else {
         exit = {b, a};
-        rebuilt.push_back(madeAtExit);
+        *out++ = madeAtExit;
       }
     }
   }
+  const std::size_t written = static_cast<std::size_t>(out - rebuilt.data());
   facetStatus[f] = 0;
   pair = exit;
   // Copied, not swapped: the scratch list has the room of the largest facet
@@ -578,13 +590,14 @@ void ENGINE::RebuildCutFacet(int32_t f, Pair& pair) {
   // of rays before a cut leaves it three): then it gets a list of its own
   // size, with room for one more entry.
   VectInt& target = facets[f].incList;
-  if (target.capacity() > 2 * rebuilt.size() + 8) {
+  const int32_t* begin = rebuilt.data();
+  if (target.capacity() > 2 * written + 8) {
     VectInt fitted;
-    fitted.reserve(rebuilt.size() + 1);
-    fitted.assign(rebuilt.begin(), rebuilt.end());
+    fitted.reserve(written + 1);
+    fitted.assign(begin, begin + written);
     target.swap(fitted);
   } else {
-    target.assign(rebuilt.begin(), rebuilt.end());
+    target.assign(begin, begin + written);
   }
 }
 
@@ -751,17 +764,22 @@ void ENGINE::Compact() {
   }
 
   // Survivors move down in order, so every target slot is free by the time it is written.
+  // When every element of the other kind survives, its map is the identity
+  // and the lists need not be read at all (with point input that is the
+  // rule for the rays' lists: every point is a vertex).
   auto move = [this](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap,
-                     auto moveExtra) {
+                     bool otherRenumbered, auto moveExtra) {
     for (int32_t i = 0; i <= list.high; ++i) {
       AnswerNowAndThen();
       const int32_t t = map[i];
       if (t < 0) continue;
-      VectInt& inc = list[i].incList;
-      auto kept = inc.begin();
-      for (int32_t x : inc)
-        if (otherMap[x] >= 0) *kept++ = otherMap[x];
-      inc.erase(kept, inc.end());
+      if (otherRenumbered) {
+        VectInt& inc = list[i].incList;
+        auto kept = inc.begin();
+        for (int32_t x : inc)
+          if (otherMap[x] >= 0) *kept++ = otherMap[x];
+        inc.erase(kept, inc.end());
+      }
       if (t != i) {
         SwapElements(list[t], list[i]);
         status[t] = status[i];
@@ -770,8 +788,8 @@ void ENGINE::Compact() {
       list[t].isExtreme = true;
     }
   };
-  move(facets, facetStatus, scratchMapFacets, scratchMapRays, [](int32_t, int32_t) {});
-  move(rays, raySign, scratchMapRays, scratchMapFacets,
+  move(facets, facetStatus, scratchMapFacets, scratchMapRays, rayCount != rays.high + 1, [](int32_t, int32_t) {});
+  move(rays, raySign, scratchMapRays, scratchMapFacets, facetCount != facets.high + 1,
        [this](int32_t t, int32_t i) {
          if (static_cast<std::size_t>(i) < rayPlaces.size()) std::swap(rayPlaces[t], rayPlaces[i]);
        });

@@ -167,6 +167,7 @@ class ConeEngine {
   // Adding a constraint.
   void ReduceLinearity(const Vect& c, int32_t row);
   void NewRayFromPair(Pair pair);
+  static constexpr std::size_t kSlotsAhead = 4;
 
   // Cuts with a pointed part of dimension 2 and 3.
   void CutSegment(const Vect& c);
@@ -195,7 +196,12 @@ class ConeEngine {
   void RebuildCutFacet(int32_t f, Pair& pair);
   void WalkStep(int32_t& f, Pair pair);
   void DropRemovedFacets(int32_t r);
-  void SetIncidences(Element<N>& e, std::initializer_list<int32_t> values) { e.incList.assign(values); }
+  void SetIncidences(Element<N>& e, std::initializer_list<int32_t> values) {
+    // Element by element: a library copy of three entries costs more than they do.
+    e.incList.resize(values.size());
+    int32_t* out = e.incList.data();
+    for (int32_t x : values) *out++ = x;
+  }
 
   void CollapseToFace();
 
