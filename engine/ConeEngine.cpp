@@ -46,8 +46,7 @@ void ENGINE::ReleaseSearchMemory() {
 }
 
 ENGINE_TEMPLATE
-void ENGINE::EnsureRaySlot(int32_t h) {
-  if (static_cast<std::size_t>(h) < rays.items.size()) return;
+void ENGINE::GrowRaySlots(int32_t h) {
   const std::size_t capacity = GrownCapacity(rays.items.size(), h, 64);
   rays.items.resize(capacity);
   raySign.resize(capacity, 0);

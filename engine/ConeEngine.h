@@ -198,15 +198,17 @@ class ConeEngine {
   void DropRemovedFacets(int32_t r);
   void SetIncidences(Element<N>& e, std::initializer_list<int32_t> values) {
     // Element by element: a library copy of three entries costs more than they do.
-    e.incList.resize(values.size());
-    int32_t* out = e.incList.data();
-    for (int32_t x : values) *out++ = x;
+    e.incList.clear();
+    for (int32_t x : values) e.incList.push_back(x);
   }
 
   void CollapseToFace();
 
   // Makes sure slot h of the ray / facet list exists, with its working entries.
-  void EnsureRaySlot(int32_t h);
+  void EnsureRaySlot(int32_t h) {
+    if (static_cast<std::size_t>(h) >= rays.items.size()) GrowRaySlots(h);
+  }
+  void GrowRaySlots(int32_t h);
   void EnsureFacetSlot(int32_t h);
 
   // Compaction trigger: elements appended since the last compaction.
@@ -288,7 +290,15 @@ class ConeEngine {
   static bool SmallCoordinates(const Vect& v, std::array<int64_t, N>& small, int& bits);
   // Ray r's 64-bit copy (bits as SmallCoordinates gives them), or null when
   // its coordinates do not fit.
-  const std::array<int64_t, N>* SmallRay(int32_t r, int& bits);
+  const std::array<int64_t, N>* SmallRay(int32_t r, int& bits) {
+    RayPlace& place = rayPlaces[r];
+    if (place.smallBits == kSmallUnknown) {
+      int read;
+      place.smallBits = SmallCoordinates(rays[r].vect, place.small, read) ? read : kSmallTooLarge;
+    }
+    bits = place.smallBits;
+    return bits >= 0 ? &place.small : nullptr;
+  }
   // Every write of a ray's coordinates goes with one of these.
   void RayWritten(int32_t r) {
     ForgetPoint(r);
@@ -313,7 +323,11 @@ class ConeEngine {
   // Makes every mark of the search out of date (a new constraint, or values
   // written into rayValue from outside).
   void NextSearchSerial();
-  Reached* ReachedEntry(int32_t r);
+  Reached* ReachedEntry(int32_t r) {
+    const uint64_t mark = rayPlaces[r].mark;
+    if ((mark >> 32) != searchSerial) return nullptr;
+    return &reached[static_cast<uint32_t>(mark)];
+  }
   // The constraint's value on ray r, wherever it was put.
   const mpz_class& ValueOf(int32_t r, mpz_class& scratch);
   bool SmallValueOf(int32_t r, Int128& value, int& bits);

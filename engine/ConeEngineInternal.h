@@ -147,3 +147,28 @@ inline void SetFromInt128(mpz_ptr z, Int128 v) {
 }
 
 }  // namespace cone_engine_detail
+
+// The value lookups of every step of a cut, here so that every file of the
+// engine inlines them.
+
+ENGINE_TEMPLATE
+inline bool ENGINE::SmallValue(const FormShortcut& form, int32_t r, Int128& value) {
+  using namespace cone_engine_detail;
+  int bits;
+  if (form.bits < 0) return false;
+  const std::array<int64_t, N>* x = SmallRay(r, bits);
+  if (!x || form.bits + bits > kMaxProductBits) return false;
+  value = 0;
+  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * (*x)[k];
+  return true;
+}
+
+ENGINE_TEMPLATE
+inline bool ENGINE::SmallValueOf(int32_t r, Int128& value, int& bits) {
+  using namespace cone_engine_detail;
+  const Reached* entry = ReachedEntry(r);
+  if (!entry || !entry->small) return FitsInt128(rayValue[r], value, bits);
+  value = entry->value;
+  bits = BitLength128(value < 0 ? -static_cast<UInt128>(value) : static_cast<UInt128>(value));
+  return true;
+}

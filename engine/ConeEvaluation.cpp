@@ -29,28 +29,6 @@ void ENGINE::PrepareShortcut(const Vect& c, FormShortcut& out) {
 }
 
 ENGINE_TEMPLATE
-const std::array<int64_t, N>* ENGINE::SmallRay(int32_t r, int& bits) {
-  RayPlace& place = rayPlaces[r];
-  if (place.smallBits == kSmallUnknown) {
-    int read;
-    place.smallBits = SmallCoordinates(rays[r].vect, place.small, read) ? read : kSmallTooLarge;
-  }
-  bits = place.smallBits;
-  return bits >= 0 ? &place.small : nullptr;
-}
-
-ENGINE_TEMPLATE
-bool ENGINE::SmallValue(const FormShortcut& form, int32_t r, Int128& value) {
-  int bits;
-  if (form.bits < 0) return false;
-  const std::array<int64_t, N>* x = SmallRay(r, bits);
-  if (!x || form.bits + bits > kMaxProductBits) return false;
-  value = 0;
-  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * (*x)[k];
-  return true;
-}
-
-ENGINE_TEMPLATE
 void ENGINE::ValueOnRay(const Vect& form, const FormShortcut& shortcut, int32_t r, mpz_class& value) {
   Int128 small;
   if (SmallValue(shortcut, r, small))
@@ -75,27 +53,11 @@ void ENGINE::NextSearchSerial() {
 }
 
 ENGINE_TEMPLATE
-typename ENGINE::Reached* ENGINE::ReachedEntry(int32_t r) {
-  const uint64_t mark = rayPlaces[r].mark;
-  if ((mark >> 32) != searchSerial) return nullptr;
-  return &reached[static_cast<uint32_t>(mark)];
-}
-
-ENGINE_TEMPLATE
 const mpz_class& ENGINE::ValueOf(int32_t r, mpz_class& scratch) {
   const Reached* entry = ReachedEntry(r);
   if (!entry || !entry->small) return rayValue[r];
   SetFromInt128(scratch.get_mpz_t(), entry->value);
   return scratch;
-}
-
-ENGINE_TEMPLATE
-bool ENGINE::SmallValueOf(int32_t r, Int128& value, int& bits) {
-  const Reached* entry = ReachedEntry(r);
-  if (!entry || !entry->small) return FitsInt128(rayValue[r], value, bits);
-  value = entry->value;
-  bits = BitLength128(value < 0 ? -static_cast<UInt128>(value) : static_cast<UInt128>(value));
-  return true;
 }
 
 template class ConeEngine<3, EdgeFacetUpdate::AppendNewRay>;
