@@ -32,8 +32,10 @@ void ENGINE::InitEngine() {
   descentStepsCounted = 0;
   hubCycles.clear();
   lastMinimum = -1;
-  // One entry per slot, as the lists have (ReleaseSearchMemory may have freed them).
+  // One entry per slot, as the lists have (ReleaseSearchMemory may have freed
+  // them); no 64-bit copy of an earlier computation's ray is trusted.
   rayPlaces.resize(rays.items.size());
+  for (RayPlace& place : rayPlaces) place.smallBits = kSmallUnknown;
   if constexpr (N == 4) facetHit.resize(facets.items.size(), 0);
 }
 
@@ -48,8 +50,7 @@ void ENGINE::ReleaseSearchMemory() {
 }
 
 ENGINE_TEMPLATE
-void ENGINE::EnsureRaySlot(int32_t h) {
-  if (static_cast<std::size_t>(h) < rays.items.size()) return;
+void ENGINE::GrowRaySlots(int32_t h) {
   const std::size_t capacity = GrownCapacity(rays.items.size(), h, 64);
   rays.items.resize(capacity);
   raySign.resize(capacity, 0);
@@ -83,7 +84,7 @@ void ENGINE::AppendRay(const Vect& v) {
   Element<N>& r = rays[h];
   r.vect = v;
   NormalizeBI<N>(r.vect);
-  ForgetPoint(h);
+  RayWritten(h);
   r.incList.clear();
   raySign[h] = 1;
   rayValue[h] = 1;
@@ -206,7 +207,7 @@ void ENGINE::ReduceLinearity(const Vect& c, int32_t row) {
       mpz_submul(v[k].get_mpz_t(), e.get_mpz_t(), l[k].get_mpz_t());
     }
     if (!NormalizeBI<N>(v)) Beep();
-    ForgetPoint(r);
+    RayWritten(r);
     Link(f, r);
   }
   // L itself becomes a ray; every earlier facet vanishes on it.
@@ -223,6 +224,14 @@ ENGINE_TEMPLATE
 void ENGINE::NewRayFromPair(Pair pair) {
   const int32_t h = ++rays.high;
   EnsureRaySlot(h);
+  // A cut makes its new rays into consecutive slots, whose limbs and list
+  // storage lie all over the heap (compaction hands them from slot to slot):
+  // they are fetched a few rays ahead, so that their writes do not wait.
+  if (static_cast<std::size_t>(h) + kSlotsAhead < rays.items.size()) {
+    const Element<N>& ahead = rays[h + static_cast<int32_t>(kSlotsAhead)];
+    for (const mpz_class& x : ahead.vect) __builtin_prefetch(x.get_mpz_t()->_mp_d, 1);
+    __builtin_prefetch(ahead.incList.data(), 1);
+  }
   raySign[h] = 0;
   // Written only when not 0 already: a fresh slot's integer then stays
   // without limbs, as the search keeps the values that fit elsewhere.
@@ -242,7 +251,7 @@ void ENGINE::NewRayFromPair(Pair pair) {
     mpz_submul(v[k].get_mpz_t(), vq, p[k].get_mpz_t());
   }
   if (!NormalizeBI<N>(v)) Beep();
-  ForgetPoint(h);
+  RayWritten(h);
   rays[h].incList.clear();
 }
 
@@ -251,33 +260,44 @@ void ENGINE::NewRayFromPair(Pair pair) {
 // false (nothing written) otherwise, and for the zero vector.
 ENGINE_TEMPLATE
 bool ENGINE::NewRayInMachineIntegers(Pair pair, int32_t h) {
-  std::array<int64_t, N> p, q;
   int bitsOfP, bitsOfQ, bitsP, bitsQ;
   Int128 vp, vq;
-  if (!SmallCoordinates(rays[pair.first].vect, p, bitsOfP) || !SmallCoordinates(rays[pair.second].vect, q, bitsOfQ) ||
-      !SmallValueOf(pair.first, vp, bitsP) || !SmallValueOf(pair.second, vq, bitsQ) ||
+  const std::array<int64_t, N>* p = SmallRay(pair.first, bitsOfP);
+  const std::array<int64_t, N>* q = p ? SmallRay(pair.second, bitsOfQ) : nullptr;
+  if (!q || !SmallValueOf(pair.first, vp, bitsP) || !SmallValueOf(pair.second, vq, bitsQ) ||
       bitsP + bitsOfQ > kMaxProductBits || bitsQ + bitsOfP > kMaxProductBits)
     return false;
   std::array<Int128, N> x;
   std::array<UInt128, N> magnitude;
   for (std::size_t k = 0; k < N; ++k) {
-    x[k] = vp * q[k] - vq * p[k];
+    x[k] = vp * (*q)[k] - vq * (*p)[k];
     magnitude[k] = x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
   }
-  // The gcd from the smallest coordinate on, which often ends it at 1 early.
+  // The gcd from the smallest coordinate on, which often ends it at 1 early,
+  // or divides the others.
   const std::size_t smallest = static_cast<std::size_t>(
       std::min_element(magnitude.begin(), magnitude.end(), [](UInt128 a, UInt128 b) { return a != 0 && (b == 0 || a < b); }) -
       magnitude.begin());
   UInt128 g = magnitude[smallest];
   for (std::size_t k = 0; k < N && g != 1; ++k)
-    if (k != smallest) g = Gcd128(g, magnitude[k]);
+    if (k != smallest) g = Gcd128(magnitude[k], g);
   if (g == 0) return false;
-  Vect& v = rays[h].vect;
-  for (std::size_t k = 0; k < N; ++k) {
-    if (g != 1) x[k] /= static_cast<Int128>(g);
-    SetFromInt128(v[k].get_mpz_t(), x[k]);
+  if (g != 1) {
+    const ExactDivisor divisor(g);
+    for (std::size_t k = 0; k < N; ++k) x[k] = divisor.Divide(x[k]);
   }
-  ForgetPoint(h);
+  Vect& v = rays[h].vect;
+  std::array<int64_t, N> small;
+  UInt128 all = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    SetFromInt128(v[k].get_mpz_t(), x[k]);
+    all |= x[k] < 0 ? -static_cast<UInt128>(x[k]) : static_cast<UInt128>(x[k]);
+    small[k] = static_cast<int64_t>(x[k]);
+  }
+  if (all <= static_cast<UInt128>(INT64_MAX))
+    RayWritten(h, small, BitLength128(all));
+  else
+    RayWritten(h);
   return true;
 }
 
@@ -544,34 +564,38 @@ void ENGINE::RebuildCutFacet(int32_t f, Pair& pair) {
   const VectInt& list = facets[f].incList;
   const std::size_t n = list.size();
   VectInt& rebuilt = scratchList;
-  rebuilt.clear();
+  // Each ray of the list gives at most two entries: room for all, written
+  // in place, then cut to what was written.
+  if (rebuilt.size() < 2 * n) rebuilt.resize(2 * n);
+  int32_t* out = rebuilt.data();
   const int32_t madeAtEntry = rays.high;      // the ray just made where the walk entered
   const int32_t madeAtExit = rays.high + 1;   // placeholder: the next WalkStep makes it
   for (std::size_t i = 0; i < n; ++i) {
-    const int32_t a = list[i], b = list[(i + 1) % n];
+    const int32_t a = list[i], b = list[i + 1 == n ? 0 : i + 1];
     const int32_t s = raySign[a], t = raySign[b];
     if (s == 0) {
-      rebuilt.push_back(a);
+      *out++ = a;
       if (!(entry.first == -1 && entry.second == a)) exit.second = a;
     } else if (s > 0) {
-      rebuilt.push_back(a);
+      *out++ = a;
       if (t == -1) {
         if (a == entry.first && b == entry.second) {
-          rebuilt.push_back(madeAtEntry);
+          *out++ = madeAtEntry;
         } else {
           exit = {a, b};
-          rebuilt.push_back(madeAtExit);
+          *out++ = madeAtExit;
         }
       }
     } else if (s == -1 && t > 0) {
       if (b == entry.first && a == entry.second) {
-        rebuilt.push_back(madeAtEntry);
+        *out++ = madeAtEntry;
       } else {
         exit = {b, a};
-        rebuilt.push_back(madeAtExit);
+        *out++ = madeAtExit;
       }
     }
   }
+  const std::size_t written = static_cast<std::size_t>(out - rebuilt.data());
   facetStatus[f] = 0;
   pair = exit;
   // Copied, not swapped: the scratch list has the room of the largest facet
@@ -580,13 +604,14 @@ void ENGINE::RebuildCutFacet(int32_t f, Pair& pair) {
   // of rays before a cut leaves it three): then it gets a list of its own
   // size, with room for one more entry.
   VectInt& target = facets[f].incList;
-  if (target.capacity() > 2 * rebuilt.size() + 8) {
+  const int32_t* begin = rebuilt.data();
+  if (target.capacity() > 2 * written + 8) {
     VectInt fitted;
-    fitted.reserve(rebuilt.size() + 1);
-    fitted.assign(rebuilt.begin(), rebuilt.end());
+    fitted.reserve(written + 1);
+    fitted.assign(begin, begin + written);
     target.swap(fitted);
   } else {
-    target.assign(rebuilt.begin(), rebuilt.end());
+    target.assign(begin, begin + written);
   }
 }
 
@@ -601,7 +626,7 @@ void ENGINE::WalkStep(int32_t& f, Pair pair) {
   }
   if (p >= 0) {
     // Leaving f through the crossed edge (p, q): the neighbour is the other facet on both.
-    const int32_t g = OtherFacetOfEdge(f, p, q);
+    const int32_t g = FacetAcross(f, p, q);
     if (g < 0) {
       Beep();  // every edge has two facets; drop the placeholder rather than keep a dangling index
       std::erase(facets[f].incList, rays.high + 1);
@@ -633,7 +658,7 @@ void ENGINE::WalkStep(int32_t& f, Pair pair) {
   AddIncidence(facets[newFacet], v);
 }
 
-// The first facet after f in p's list that q's list holds too. When p lies
+// The first facet other than f in p's list that q's list holds too. When p lies
 // on thousands of facets and q on a few, q's facets that hold p are those:
 // when there is one, its place in p's list does not matter. (Every live
 // list holds a facet exactly when the facet's list holds the ray; a removed
@@ -776,9 +801,10 @@ void ENGINE::PurgeIncidences() {
 ENGINE_TEMPLATE
 void ENGINE::Compact() {
   if (facets.high < 0 && rays.high < 0) return;
-  PurgeIncidences();
 
-  // New index of every survivor, -1 for a removed element.
+  // New index of every survivor, -1 for a removed element. Renumbering a
+  // survivor's list through these maps drops the removed elements from it as
+  // well, so it purges in the same pass.
   auto buildMap = [](VectInt& map, const VectInt& status, int32_t high) {
     map.resize(static_cast<std::size_t>(high + 1));
     int32_t k = 0;
@@ -794,31 +820,39 @@ void ENGINE::Compact() {
   }
 
   // Survivors move down in order, so every target slot is free by the time it is written.
+  // When every element of the other kind survives, its map is the identity
+  // and the lists need not be read at all (with point input that is the
+  // rule for the rays' lists: every point is a vertex).
   auto move = [this](ElementArray<N>& list, VectInt& status, const VectInt& map, const VectInt& otherMap,
-                     auto moveExtra) {
+                     bool otherRenumbered, auto moveExtra) {
     for (int32_t i = 0; i <= list.high; ++i) {
       AnswerNowAndThen();
       const int32_t t = map[i];
       if (t < 0) continue;
-      VectInt& inc = list[i].incList;
-      for (int32_t& x : inc) x = otherMap[x];
-      std::erase(inc, -1);
+      if (otherRenumbered) {
+        VectInt& inc = list[i].incList;
+        auto kept = inc.begin();
+        for (int32_t x : inc)
+          if (otherMap[x] >= 0) *kept++ = otherMap[x];
+        inc.erase(kept, inc.end());
+      }
       if (t != i) {
-        std::swap(list[t], list[i]);
+        SwapElements(list[t], list[i]);
         status[t] = status[i];
         moveExtra(t, i);
       }
       list[t].isExtreme = true;
     }
   };
-  move(facets, facetStatus, scratchMapFacets, scratchMapRays, [](int32_t, int32_t) {});
-  move(rays, raySign, scratchMapRays, scratchMapFacets,
+  move(facets, facetStatus, scratchMapFacets, scratchMapRays, rayCount != rays.high + 1, [](int32_t, int32_t) {});
+  move(rays, raySign, scratchMapRays, scratchMapFacets, facetCount != facets.high + 1,
        [this](int32_t t, int32_t i) {
          if (static_cast<std::size_t>(i) < rayPlaces.size()) std::swap(rayPlaces[t], rayPlaces[i]);
        });
   landmarks.clear();
   hubCycles.clear();
   lastMinimum = lastMinimum >= 0 && lastMinimum <= rays.high ? scratchMapRays[lastMinimum] : -1;
+  facetRemovedSincePurge = false;
   facets.high = facetCount - 1;
   rays.high = rayCount - 1;
   facetsAtCompaction = facets.high;
@@ -923,7 +957,7 @@ void ENGINE::SortElements(ElementArray<N>& list, VectInt& perm) {
       0, list.high, [&list](int32_t p) -> const Vect& { return list[p].vect; },
       [this, &list, &perm](int32_t i, int32_t j) {
         AnswerNowAndThen();
-        std::swap(list[i], list[j]);
+        SwapElements(list[i], list[j]);
         std::swap(perm[i], perm[j]);
       },
       pivotVect);
@@ -946,6 +980,7 @@ void ENGINE::SortResults() {
   };
   sortAndRenumber(facets, rays);
   sortAndRenumber(rays, facets);
+  for (RayPlace& place : rayPlaces) place.smallBits = kSmallUnknown;  // the rays moved without them
   BuildIncidenceSets();
 }
 

@@ -46,6 +46,16 @@ struct Element {
   int32_t incHigh() const { return static_cast<int32_t>(incList.size()) - 1; }
 };
 
+// Exchanges two elements' contents field by field (the integers' limbs and
+// the lists' storage change hands; nothing is allocated or copied).
+template <std::size_t N>
+void SwapElements(Element<N>& a, Element<N>& b) {
+  std::swap(a.isExtreme, b.isExtreme);
+  for (std::size_t k = 0; k < N; ++k) mpz_swap(a.vect[k].get_mpz_t(), b.vect[k].get_mpz_t());
+  std::swap(a.incSet, b.incSet);
+  a.incList.swap(b.incList);
+}
+
 // Slots 0..high are in use; later slots keep stale contents (and their
 // allocated integers) for the next computation of the same object.
 template <std::size_t N>
@@ -159,6 +169,7 @@ class ConeEngine {
   // Adding a constraint.
   void ReduceLinearity(const Vect& c, int32_t row);
   void NewRayFromPair(Pair pair);
+  static constexpr std::size_t kSlotsAhead = 4;
 
   // Cuts with a pointed part of dimension 2 and 3.
   void CutSegment(const Vect& c);
@@ -189,12 +200,19 @@ class ConeEngine {
   int32_t OtherFacetOfEdge(int32_t f, int32_t p, int32_t q) const;
   int32_t NextCutFacetThrough(int32_t q) const;
   void DropRemovedFacets(int32_t r);
-  void SetIncidences(Element<N>& e, std::initializer_list<int32_t> values) { e.incList.assign(values); }
+  void SetIncidences(Element<N>& e, std::initializer_list<int32_t> values) {
+    // Element by element: a library copy of three entries costs more than they do.
+    e.incList.clear();
+    for (int32_t x : values) e.incList.push_back(x);
+  }
 
   void CollapseToFace();
 
   // Makes sure slot h of the ray / facet list exists, with its working entries.
-  void EnsureRaySlot(int32_t h);
+  void EnsureRaySlot(int32_t h) {
+    if (static_cast<std::size_t>(h) >= rays.items.size()) GrowRaySlots(h);
+  }
+  void GrowRaySlots(int32_t h);
   void EnsureFacetSlot(int32_t h);
 
   // Compaction trigger: elements appended since the last compaction.
@@ -252,6 +270,11 @@ class ConeEngine {
   // ties, often next to a ray of many facets, whose steps cost the most.
   struct RayMark {
     uint64_t mark = 0;  // (search serial << 32) | its index in reached
+    // The ray's coordinates as 64-bit integers, |each| < 2^smallBits, read
+    // here instead of from the exact integers' limbs all over the heap.
+    // kSmallUnknown until read or written, kSmallTooLarge when they do not fit.
+    std::array<int64_t, N> small{};
+    int32_t smallBits = kSmallUnknown;
   };
   struct RayMarkAndPoint : RayMark {
     std::array<double, N> point{std::numeric_limits<double>::quiet_NaN()};
@@ -263,15 +286,42 @@ class ConeEngine {
     int32_t ray = -1;
     bool expanded = false;  // a negative ray whose facets the spread has taken
     bool small = false;     // the value is `value`, not rayValue[ray]
+    // R^4, of a negative ray q: the crossed edges (p, q) the spread met, each
+    // with a facet through it (p, facet); when more than fit, none is trusted.
+    uint8_t crossings = 0;
+    bool crossingsLost = false;
     Int128 value = 0;
+    std::array<Pair, 6> crossing;
   };
 
+  static constexpr int32_t kSmallUnknown = -1, kSmallTooLarge = -2;
   static bool SmallCoordinates(const Vect& v, std::array<int64_t, N>& small, int& bits);
+  // Ray r's 64-bit copy (bits as SmallCoordinates gives them), or null when
+  // its coordinates do not fit.
+  const std::array<int64_t, N>* SmallRay(int32_t r, int& bits) {
+    RayPlace& place = rayPlaces[r];
+    if (place.smallBits == kSmallUnknown) {
+      int read;
+      place.smallBits = SmallCoordinates(rays[r].vect, place.small, read) ? read : kSmallTooLarge;
+    }
+    bits = place.smallBits;
+    return bits >= 0 ? &place.small : nullptr;
+  }
+  // Every write of a ray's coordinates goes with one of these.
+  void RayWritten(int32_t r) {
+    ForgetPoint(r);
+    rayPlaces[r].smallBits = kSmallUnknown;
+  }
+  void RayWritten(int32_t r, const std::array<int64_t, N>& small, int bits) {
+    ForgetPoint(r);
+    rayPlaces[r].small = small;
+    rayPlaces[r].smallBits = bits;
+  }
   static void PrepareShortcut(const Vect& c, FormShortcut& out);
   // value := form . ray in 128 bits; false when the sizes do not allow it.
-  static bool SmallValue(const FormShortcut& form, const Vect& ray, Int128& value);
+  bool SmallValue(const FormShortcut& form, int32_t r, Int128& value);
   // value := form . ray, in 128-bit integers when the sizes allow it.
-  static void ValueOnRay(const Vect& form, const FormShortcut& shortcut, const Vect& ray, mpz_class& value);
+  void ValueOnRay(const Vect& form, const FormShortcut& shortcut, int32_t r, mpz_class& value);
   // raySign[r] and rayValue[r] := the sign and value of the constraint on ray r.
   int EvaluateRay(const Vect& c, int32_t r);
   // Every ray, as AddConstraint's plain evaluation; notes the signs seen.
@@ -281,7 +331,11 @@ class ConeEngine {
   // Makes every mark of the search out of date (a new constraint, or values
   // written into rayValue from outside).
   void NextSearchSerial();
-  Reached* ReachedEntry(int32_t r);
+  Reached* ReachedEntry(int32_t r) {
+    const uint64_t mark = rayPlaces[r].mark;
+    if ((mark >> 32) != searchSerial) return nullptr;
+    return &reached[static_cast<uint32_t>(mark)];
+  }
   // The constraint's value on ray r, wherever it was put.
   const mpz_class& ValueOf(int32_t r, mpz_class& scratch);
   bool SmallValueOf(int32_t r, Int128& value, int& bits);
@@ -352,6 +406,9 @@ class ConeEngine {
   int32_t DescendExactly(const Vect& c, int32_t& start);
   bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);
   void HitFacetsOfEdge(int32_t a, int32_t b, VectInt& hit);
+  // The live facet other than f through the edge from the positive ray p to
+  // the negative ray q.
+  int32_t FacetAcross(int32_t f, int32_t p, int32_t q);
   void RefreshLandmarks();
 
   Vect searchForm;  // positive on the cone but at 0, once the search is ready

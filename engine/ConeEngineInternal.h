@@ -67,14 +67,60 @@ inline int BitLength128(UInt128 a) {
   return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
 }
 
-inline UInt128 Gcd128(UInt128 a, UInt128 b) {
-  while (b != 0) {
-    if ((a >> 64) == 0 && (b >> 64) == 0) return std::gcd(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
-    a %= b;
-    std::swap(a, b);
-  }
-  return a;
+// a mod b for b below 2^64, in the processor's 128-by-64-bit division where
+// there is one (the library's 128-bit remainder takes the general way).
+inline uint64_t Mod128By64(UInt128 a, uint64_t b) {
+#if defined(__x86_64__)
+  uint64_t high = static_cast<uint64_t>(a >> 64), low = static_cast<uint64_t>(a), quotient, remainder;
+  if (high >= b) high %= b;  // the quotient of the division below then fits
+  __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(b));
+  return remainder;
+#else
+  return static_cast<uint64_t>(a % b);
+#endif
 }
+
+// Euclid's steps bring both below 2^64, and the first remainder is often 0
+// (the smaller one divides the other), which ends it in one division; the
+// rest goes the binary way.
+inline UInt128 Gcd128(UInt128 a, UInt128 b) {
+  if (a < b) std::swap(a, b);
+  while ((a >> 64) != 0) {
+    if (b == 0) return a;
+    const UInt128 r = (b >> 64) == 0 ? Mod128By64(a, static_cast<uint64_t>(b)) : a % b;
+    a = b;
+    b = r;
+  }
+  uint64_t x = static_cast<uint64_t>(a), y = static_cast<uint64_t>(b);
+  if (y == 0) return x;
+  x %= y;
+  return x == 0 ? y : std::gcd(x, y);
+}
+
+// Division by g of numbers that g divides exactly, as a shift and a product
+// with the inverse of g's odd part modulo 2^128 (exact quotients need no
+// remainder, and two's complement keeps the signs).
+class ExactDivisor {
+ public:
+  explicit ExactDivisor(UInt128 g) : shift_(g == 0 ? 0 : CountTrailingZeros(g)) {
+    const UInt128 odd = g >> shift_;
+    // Newton's step x := x (2 - odd x) doubles the bits of the inverse; odd
+    // is its own inverse modulo 8.
+    uint64_t low = static_cast<uint64_t>(odd), inverse = low;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - low * inverse;
+    inverse_ = inverse;
+    inverse_ *= 2 - odd * inverse_;
+  }
+  Int128 Divide(Int128 x) const { return static_cast<Int128>(static_cast<UInt128>(x >> shift_) * inverse_); }
+
+ private:
+  static int CountTrailingZeros(UInt128 a) {
+    const uint64_t low = static_cast<uint64_t>(a);
+    return low ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(a >> 64));
+  }
+  int shift_;
+  UInt128 inverse_;
+};
 
 // z as a 128-bit integer, with |z| < 2^bits; false when |z| needs more than 127 bits.
 inline bool FitsInt128(const mpz_class& z, Int128& value, int& bits) {
@@ -101,3 +147,28 @@ inline void SetFromInt128(mpz_ptr z, Int128 v) {
 }
 
 }  // namespace cone_engine_detail
+
+// The value lookups of every step of a cut, here so that every file of the
+// engine inlines them.
+
+ENGINE_TEMPLATE
+inline bool ENGINE::SmallValue(const FormShortcut& form, int32_t r, Int128& value) {
+  using namespace cone_engine_detail;
+  int bits;
+  if (form.bits < 0) return false;
+  const std::array<int64_t, N>* x = SmallRay(r, bits);
+  if (!x || form.bits + bits > kMaxProductBits) return false;
+  value = 0;
+  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * (*x)[k];
+  return true;
+}
+
+ENGINE_TEMPLATE
+inline bool ENGINE::SmallValueOf(int32_t r, Int128& value, int& bits) {
+  using namespace cone_engine_detail;
+  const Reached* entry = ReachedEntry(r);
+  if (!entry || !entry->small) return FitsInt128(rayValue[r], value, bits);
+  value = entry->value;
+  bits = BitLength128(value < 0 ? -static_cast<UInt128>(value) : static_cast<UInt128>(value));
+  return true;
+}

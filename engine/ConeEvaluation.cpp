@@ -29,27 +29,17 @@ void ENGINE::PrepareShortcut(const Vect& c, FormShortcut& out) {
 }
 
 ENGINE_TEMPLATE
-bool ENGINE::SmallValue(const FormShortcut& form, const Vect& ray, Int128& value) {
-  std::array<int64_t, N> r;
-  int bits;
-  if (form.bits < 0 || !SmallCoordinates(ray, r, bits) || form.bits + bits > kMaxProductBits) return false;
-  value = 0;
-  for (std::size_t k = 0; k < N; ++k) value += static_cast<Int128>(form.small[k]) * r[k];
-  return true;
-}
-
-ENGINE_TEMPLATE
-void ENGINE::ValueOnRay(const Vect& form, const FormShortcut& shortcut, const Vect& ray, mpz_class& value) {
+void ENGINE::ValueOnRay(const Vect& form, const FormShortcut& shortcut, int32_t r, mpz_class& value) {
   Int128 small;
-  if (SmallValue(shortcut, ray, small))
+  if (SmallValue(shortcut, r, small))
     SetFromInt128(value.get_mpz_t(), small);
   else
-    DotProductBI<N>(form, ray, value);
+    DotProductBI<N>(form, rays[r].vect, value);
 }
 
 ENGINE_TEMPLATE
 int ENGINE::EvaluateRay(const Vect& c, int32_t r) {
-  ValueOnRay(c, constraintShortcut, rays[r].vect, rayValue[r]);
+  ValueOnRay(c, constraintShortcut, r, rayValue[r]);
   return raySign[r] = sgn(rayValue[r]);
 }
 
@@ -63,27 +53,11 @@ void ENGINE::NextSearchSerial() {
 }
 
 ENGINE_TEMPLATE
-typename ENGINE::Reached* ENGINE::ReachedEntry(int32_t r) {
-  const uint64_t mark = rayPlaces[r].mark;
-  if ((mark >> 32) != searchSerial) return nullptr;
-  return &reached[static_cast<uint32_t>(mark)];
-}
-
-ENGINE_TEMPLATE
 const mpz_class& ENGINE::ValueOf(int32_t r, mpz_class& scratch) {
   const Reached* entry = ReachedEntry(r);
   if (!entry || !entry->small) return rayValue[r];
   SetFromInt128(scratch.get_mpz_t(), entry->value);
   return scratch;
-}
-
-ENGINE_TEMPLATE
-bool ENGINE::SmallValueOf(int32_t r, Int128& value, int& bits) {
-  const Reached* entry = ReachedEntry(r);
-  if (!entry || !entry->small) return FitsInt128(rayValue[r], value, bits);
-  value = entry->value;
-  bits = BitLength128(value < 0 ? -static_cast<UInt128>(value) : static_cast<UInt128>(value));
-  return true;
 }
 
 template class ConeEngine<3, EdgeFacetUpdate::AppendNewRay>;

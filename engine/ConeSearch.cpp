@@ -54,7 +54,7 @@ int ENGINE::EvaluateOnce(const Vect& c, int32_t r) {
   rayPlaces[r].mark = (static_cast<uint64_t>(searchSerial) << 32) | reached.size();
   Reached& entry = reached.emplace_back();
   entry.ray = r;
-  entry.small = SmallValue(constraintShortcut, rays[r].vect, entry.value);
+  entry.small = SmallValue(constraintShortcut, r, entry.value);
   if (entry.small) return raySign[r] = (entry.value > 0) - (entry.value < 0);
   DotProductBI<N>(c, rays[r].vect, rayValue[r]);
   return raySign[r] = sgn(rayValue[r]);
@@ -69,7 +69,7 @@ const std::array<double, N>* ENGINE::Point(int32_t r) {
   }
   std::array<double, N>& point = kept ? *kept : pointScratch;
   mpz_class& w = searchTmp0;
-  ValueOnRay(searchForm, searchFormShortcut, rays[r].vect, w);
+  ValueOnRay(searchForm, searchFormShortcut, r, w);
   if (sgn(w) <= 0) {
     searchBroken = true;  // not positive on the cone after all: no way to trust a descent
     return nullptr;
@@ -89,14 +89,13 @@ const std::array<double, N>* ENGINE::Point(int32_t r) {
 ENGINE_TEMPLATE
 double ENGINE::ApproxValue(int32_t r) {
   if constexpr (N == 3) {
-    // The ray's coordinates where they are, against both directions.
-    std::array<int64_t, N> x;
+    // The ray's 64-bit coordinates against both directions.
     int bits;
-    if (SmallCoordinates(rays[r].vect, x, bits)) {
+    if (const std::array<int64_t, N>* x = SmallRay(r, bits)) {
       double value = 0, weight = 0;
       for (std::size_t k = 0; k < N; ++k) {
-        value += constraintShortcut.direction[k] * static_cast<double>(x[k]);
-        weight += searchFormShortcut.direction[k] * static_cast<double>(x[k]);
+        value += constraintShortcut.direction[k] * static_cast<double>((*x)[k]);
+        weight += searchFormShortcut.direction[k] * static_cast<double>((*x)[k]);
       }
       return value / weight;
     }
@@ -117,8 +116,8 @@ double ENGINE::ApproxValue(const std::array<double, N>& point) const {
 ENGINE_TEMPLATE
 bool ENGINE::ValueRatioLess(int32_t u, int32_t v) {
   mpz_class &wu = searchTmp0, &wv = searchTmp1;
-  ValueOnRay(searchForm, searchFormShortcut, rays[u].vect, wu);
-  ValueOnRay(searchForm, searchFormShortcut, rays[v].vect, wv);
+  ValueOnRay(searchForm, searchFormShortcut, u, wu);
+  ValueOnRay(searchForm, searchFormShortcut, v, wv);
   const mpz_class& cu = ValueOf(u, searchTmp2);
   const mpz_class& cv = ValueOf(v, searchTmp3);
   const double a = mpz_get_d(cu.get_mpz_t()) * mpz_get_d(wv.get_mpz_t());
@@ -525,6 +524,21 @@ bool ENGINE::SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hit) {
       while (ahead < n && goOn(list[(at + ahead) % n])) ++ahead;
       if (ahead < n)
         while (back < n && goOn(list[(at + n - back) % n])) ++back;
+      // Where a run ends at a negative ray the edge to the positive one is
+      // crossed: the walk of the cut leaves one facet of the edge for the
+      // other there, and finds the other here.
+      auto noteCrossing = [&](int32_t q, int32_t p) {
+        if (raySign[q] != -1) return;
+        Reached& entry = *ReachedEntry(q);
+        if (entry.crossings == entry.crossing.size())
+          entry.crossingsLost = true;
+        else
+          entry.crossing[entry.crossings++] = {p, hit[i]};
+      };
+      if (ahead < n) {
+        noteCrossing(list[(at + ahead - 1) % n], list[(at + ahead) % n]);
+        if (back < n) noteCrossing(list[(at + n - back + 1) % n], list[(at + n - back) % n]);
+      }
     }
     // ...or, with no negative ray, has c = 0 along one of its edges: the other
     // facet of that edge has a negative ray (c being 0 or more on both would
@@ -568,6 +582,31 @@ void ENGINE::HitFacetsOfEdge(int32_t a, int32_t b, VectInt& hit) {
       facetHit[f] = searchSerial;
       hit.push_back(f);
     }
+}
+
+ENGINE_TEMPLATE
+int32_t ENGINE::FacetAcross(int32_t f, int32_t p, int32_t q) {
+  // An edge of the polytope lies on two facets; the spread met it in both
+  // when it walked them from q (the rays of sign 0 or less of a facet follow
+  // each other), so q's notes name f and the other, unless they were lost.
+  // The lists' own answer is the first facet of p's list that q lists too,
+  // which may be a removed facet both still list: then the lists decide.
+  if (const Reached* entry = ReachedEntry(q); entry && !entry->crossingsLost && !facetRemovedSincePurge) {
+    int32_t other = -1, others = 0;
+    bool sawF = false;
+    for (uint8_t i = 0; i < entry->crossings; ++i) {
+      if (entry->crossing[i].first != p) continue;
+      const int32_t g = entry->crossing[i].second;
+      if (g == f) {
+        sawF = true;
+      } else {
+        other = g;
+        ++others;
+      }
+    }
+    if (sawF && others == 1) return other;
+  }
+  return OtherFacetOfEdge(f, p, q);
 }
 
 ENGINE_TEMPLATE

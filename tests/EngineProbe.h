@@ -21,6 +21,7 @@ class EngineProbe : public ConeEngine<N, U> {
   using Base::CutPolyhedron;
   using Base::CutSegment;
   using Base::NewRayFromPair;
+  using Base::RayWritten;
   using Base::pivot;
   using Base::searchReady;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BeepCounter.h"
+#include "ConeEngineInternal.h"
 #include "EngineProbe.h"
 
 namespace {
@@ -59,8 +60,10 @@ TEST(EngineState, NewRayFromPairIsOnTheHyperplane) {
     e.InitEngine();
     e.AppendRay(c.p);
     e.rays[0].vect = c.p;  // keep the unnormalized vector of the example
+    e.RayWritten(0);       // and tell the engine, which keeps 64-bit copies of the rays
     e.AppendRay(c.q);
     e.rays[1].vect = c.q;
+    e.RayWritten(1);
     e.rayValue[0] = c.vp;
     e.rayValue[1] = c.vq;
     e.NewRayFromPair({0, 1});
@@ -419,6 +422,55 @@ TEST(Compaction, CyclicFacetListsSurviveRenumbering) {
   EXPECT_EQ(e.facets[BCD].incList, (VectInt{B, C, 5, 3}));
   EXPECT_EQ(e.facets[NEW].incList, (VectInt{4, 5, 3}));
   e.ExpectConsistent();
+}
+
+// ---------------------------------------------------------------------------
+// The machine-integer normalisation of a new ray, against GMP
+
+// Every number of the test is below 2^127 in magnitude.
+mpz_class ToMpz(cone_engine_detail::Int128 a) {
+  mpz_class z;
+  cone_engine_detail::SetFromInt128(z.get_mpz_t(), a);
+  return z;
+}
+
+TEST(MachineIntegers, GcdAndExactDivisionAgreeWithGmp) {
+  using cone_engine_detail::Int128;
+  using cone_engine_detail::UInt128;
+  const UInt128 two64 = static_cast<UInt128>(1) << 64;
+  // Below and above 2^64, one dividing the other, coprime, powers of 2, 0.
+  const UInt128 values[] = {0,
+                            1,
+                            6,
+                            1ull << 40,
+                            999999999989ull,                  // prime
+                            999999999989ull * 1000000007ull,  // its multiple
+                            ~0ull,
+                            two64 + 1,
+                            two64 * 3,
+                            (two64 - 1) * 999999999989ull,
+                            static_cast<UInt128>(12345678901234567ull) * 98765432109876543ull,
+                            (static_cast<UInt128>(1) << 126) + 12};
+  for (UInt128 a : values)
+    for (UInt128 b : values) {
+      mpz_class expected;
+      mpz_gcd(expected.get_mpz_t(), ToMpz(a).get_mpz_t(), ToMpz(b).get_mpz_t());
+      EXPECT_EQ(ToMpz(cone_engine_detail::Gcd128(a, b)), expected);
+      if (b != 0 && b < two64) {
+        EXPECT_EQ(ToMpz(cone_engine_detail::Mod128By64(a, static_cast<uint64_t>(b))), ToMpz(a) % ToMpz(b));
+      }
+    }
+  // q g / g = q for divisors even and odd, quotients of either sign, all within 127 bits.
+  const UInt128 divisors[] = {1, 2, 3, 1ull << 40, 999999999989ull * 64, two64 + 1, (two64 - 1) * 6};
+  const Int128 quotients[] = {0, 1, -1, 7, -123456789012345ll, static_cast<Int128>(two64) * 5 + 3, -static_cast<Int128>(two64) * 77};
+  for (UInt128 g : divisors) {
+    const cone_engine_detail::ExactDivisor divisor(g);
+    for (Int128 q : quotients) {
+      const mpz_class product = ToMpz(q) * ToMpz(static_cast<Int128>(g));
+      if (mpz_sizeinbase(product.get_mpz_t(), 2) > 126) continue;
+      EXPECT_EQ(divisor.Divide(q * static_cast<Int128>(g)), q);
+    }
+  }
 }
 
 TEST(Engine, NoBeepOnConsistentCones) {
