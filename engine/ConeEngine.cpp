@@ -1,5 +1,6 @@
 #include "ConeEngineInternal.h"
 
+#include <optional>
 #include <sstream>
 
 using namespace cone_engine_detail;
@@ -314,8 +315,7 @@ void ENGINE::CutSegment(const Vect& c) {
       if (raySign[r] == 1 && p == -1) p = r;
       if (raySign[r] == -1 && q == -1) {
         q = r;
-        facetStatus[i] = -1;
-        facetRemovedSincePurge = true;
+        SetFacetStatus(i, -1);
       }
     }
   }
@@ -341,10 +341,7 @@ ENGINE_TEMPLATE
 void ENGINE::WalkWholePolygon(const Vect& c) {
   // A facet keeps living only with a ray strictly on the positive side.
   for (int32_t i = 0; i <= facets.high; ++i)
-    if (facetStatus[i] >= 0) {
-      facetStatus[i] = HasPositiveRay(i) ? 0 : -1;
-      facetRemovedSincePurge |= facetStatus[i] < 0;
-    }
+    if (facetStatus[i] >= 0) SetFacetStatus(i, HasPositiveRay(i) ? 0 : -1);
   AppendFacet(c);
   const int32_t nf = facets.high;
   // Walk the polygon: keep the rays on c >= 0, insert a new ray where the sign flips.
@@ -399,10 +396,7 @@ void ENGINE::CutNegativeArc(const Vect& c, int32_t negative) {
 
   for (int32_t i = (before + 1) % n; i != after; i = (i + 1) % n)
     for (int32_t f : rays[cycle[i]].incList) {
-      if (facetStatus[f] >= 0 && !HasPositiveRay(f)) {
-        facetStatus[f] = -1;
-        facetRemovedSincePurge = true;
-      }
+      if (facetStatus[f] >= 0 && !HasPositiveRay(f)) SetFacetStatus(f, -1);
     }
   AppendFacet(c);
   const int32_t nf = facets.high;
@@ -487,8 +481,7 @@ void ENGINE::CutPolyhedron(const Vect& c, const VectInt* candidates) {
   cutFacets.clear();
   auto classify = [&](int32_t i) {
     if (facetStatus[i] < 0) return;
-    facetStatus[i] = ClassifyFacet(facets[i].incList);
-    facetRemovedSincePurge |= facetStatus[i] < 0;
+    SetFacetStatus(i, ClassifyFacet(facets[i].incList));
     if (facetStatus[i] != 1) return;
     cutFacets.push_back(i);
     if (start < 0 || i < start) start = i;
@@ -658,24 +651,49 @@ void ENGINE::WalkStep(int32_t& f, Pair pair) {
   AddIncidence(facets[newFacet], v);
 }
 
-// The first facet other than f in p's list that q's list holds too. When p lies
-// on thousands of facets and q on a few, q's facets that hold p are those:
-// when there is one, its place in p's list does not matter. (Every live
-// list holds a facet exactly when the facet's list holds the ray; a removed
-// facet may stay in a ray's list until the next purge.)
+namespace {
+
+// The one candidate that passes, -1 when none does; nullopt when several do.
+template <class Pass>
+std::optional<int32_t> OnlyPassing(const VectInt& candidates, Pass pass) {
+  int32_t only = -1;
+  for (int32_t g : candidates)
+    if (pass(g)) {
+      if (only >= 0) return std::nullopt;
+      only = g;
+    }
+  return only;
+}
+
+}  // namespace
+
+// The facet other than f through the crossed edge (p, q): the first facet of
+// p's list that q's list holds too, which may be a removed facet both still
+// list. While no live ray lists a removed facet, the edge's two facets are the
+// only candidates, and the spread met the edge in both when it walked them
+// from q (the rays of sign 0 or less of a facet follow each other): q's notes
+// name f and the other, unless they were lost. p's list, which the notes
+// spare, may hold thousands of facets (the polytope's vertex being on as
+// many of the user's points).
 ENGINE_TEMPLATE
-int32_t ENGINE::OtherFacetOfEdge(int32_t f, int32_t p, int32_t q) const {
-  const VectInt &ofP = rays[p].incList, &ofQ = rays[q].incList;
-  if (!referenceEvaluation && !facetRemovedSincePurge && ofP.size() > 4 * ofQ.size() + 16) {
-    int32_t only = -1, count = 0;
-    for (int32_t g : ofQ)
-      if (g != f && Contains(facets[g].incList, p)) {
-        only = g;
-        ++count;
+int32_t ENGINE::FacetAcross(int32_t f, int32_t p, int32_t q) {
+  if (!referenceEvaluation && !facetRemovedSincePurge)
+    if (const Reached* entry = ReachedEntry(q); entry && !entry->crossingsLost) {
+      int32_t other = -1, others = 0;
+      bool sawF = false;
+      for (uint8_t i = 0; i < entry->crossings; ++i) {
+        if (entry->crossing[i].first != p) continue;
+        const int32_t g = entry->crossing[i].second;
+        sawF |= g == f;
+        if (g != f) {
+          other = g;
+          ++others;
+        }
       }
-    if (count <= 1) return only;
-  }
-  for (int32_t g : ofP)
+      if (sawF && others == 1) return other;
+    }
+  const VectInt& ofQ = rays[q].incList;
+  for (int32_t g : rays[p].incList)
     if (g != f && Contains(ofQ, g)) return g;
   return -1;
 }
@@ -687,15 +705,10 @@ int32_t ENGINE::OtherFacetOfEdge(int32_t f, int32_t p, int32_t q) const {
 ENGINE_TEMPLATE
 int32_t ENGINE::NextCutFacetThrough(int32_t q) const {
   const VectInt& around = rays[q].incList;
-  if (!referenceEvaluation && around.size() > 4 * cutFacets.size() + 16) {
-    int32_t only = -1, count = 0;
-    for (int32_t g : cutFacets)
-      if (facetStatus[g] == 1 && Contains(facets[g].incList, q)) {
-        only = g;
-        ++count;
-      }
-    if (count <= 1) return only;
-  }
+  if (!referenceEvaluation && around.size() > 4 * cutFacets.size() + 16)
+    if (const auto only =
+            OnlyPassing(cutFacets, [&](int32_t g) { return facetStatus[g] == 1 && Contains(facets[g].incList, q); }))
+      return *only;
   for (int32_t g : around)
     if (facetStatus[g] == 1) return g;
   return -1;

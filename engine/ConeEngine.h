@@ -147,6 +147,12 @@ class ConeEngine {
   VectBI rayValue;
   VectInt facetStatus;  // per facet: >= 0 live, < 0 removed; 1 = cut facet during a walk
   bool facetRemovedSincePurge = true;  // false: no live ray lists a removed facet
+  // Every cut that removes a facet goes through here (a collapse raises the
+  // flag for all it does).
+  void SetFacetStatus(int32_t f, int32_t status) {
+    facetStatus[f] = status;
+    facetRemovedSincePurge |= status < 0;
+  }
   Matrix linearityBasis;
   Matrix constraintBasis;
   std::array<bool, N> rowUsed{};
@@ -197,7 +203,9 @@ class ConeEngine {
   void StartWalk(int32_t f, Pair& pair);
   void RebuildCutFacet(int32_t f, Pair& pair);
   void WalkStep(int32_t& f, Pair pair);
-  int32_t OtherFacetOfEdge(int32_t f, int32_t p, int32_t q) const;
+  // The live facet other than f through the edge from the positive ray p to
+  // the negative ray q.
+  int32_t FacetAcross(int32_t f, int32_t p, int32_t q);
   int32_t NextCutFacetThrough(int32_t q) const;
   void DropRemovedFacets(int32_t r);
   void SetIncidences(Element<N>& e, std::initializer_list<int32_t> values) {
@@ -253,7 +261,7 @@ class ConeEngine {
 
   // A constraint, or the search form, as the evaluation reads it: a 64-bit
   // copy when its coordinates fit, and its direction in doubles. The rays'
-  // coordinates are read where they are, from the exact integers' limbs.
+  // 64-bit copies are kept with the search's marks (RayPlace).
   struct FormShortcut {
     std::array<int64_t, N> small{};
     int bits = -1;  // |coordinate| < 2^bits for every coordinate; -1: no 64-bit copy
@@ -264,10 +272,11 @@ class ConeEngine {
   // section of the cone by searchForm = 1, in doubles (to find the way only;
   // NaN until made). R^4 descents step through facets over rays all around
   // the polytope, so the points are kept; in R^3 the polygon is walked along
-  // and a point costs a few products of the ray's coordinates where they are.
+  // and a point costs a few products of the ray's 64-bit coordinates.
   // Not floats: around a polygon of 10^5 vertices the values of neighbouring
   // rays differ in the eighth digit, and a descent in floats stops on such
   // ties, often next to a ray of many facets, whose steps cost the most.
+  using SectionPoint = std::array<double, N>;
   struct RayMark {
     uint64_t mark = 0;  // (search serial << 32) | its index in reached
     // The ray's coordinates as 64-bit integers, |each| < 2^smallBits, read
@@ -277,7 +286,7 @@ class ConeEngine {
     int32_t smallBits = kSmallUnknown;
   };
   struct RayMarkAndPoint : RayMark {
-    std::array<double, N> point{std::numeric_limits<double>::quiet_NaN()};
+    SectionPoint point{std::numeric_limits<double>::quiet_NaN()};
   };
   using RayPlace = std::conditional_t<N == 4, RayMarkAndPoint, RayMark>;
   // A ray the search has evaluated for the constraint being added; a value
@@ -349,10 +358,10 @@ class ConeEngine {
   // Makes the search form once a computation and cleans the signs.
   void StartSearch();
   int EvaluateOnce(const Vect& c, int32_t r);
-  const std::array<double, N>* Point(int32_t r);
+  const SectionPoint* Point(int32_t r);
   // c / searchForm on ray r, roughly, with both scaled.
   double ApproxValue(int32_t r);
-  double ApproxValue(const std::array<double, N>& point) const;
+  double ApproxValue(const SectionPoint& point) const;
   bool ValueRatioLess(int32_t u, int32_t v);
   template <class Visit>
   void ForEachEdgeNeighbour(int32_t r, Visit visit);
@@ -406,9 +415,6 @@ class ConeEngine {
   int32_t DescendExactly(const Vect& c, int32_t& start);
   bool SpreadFromNegative(const Vect& c, int32_t negative, VectInt& hitFacets);
   void HitFacetsOfEdge(int32_t a, int32_t b, VectInt& hit);
-  // The live facet other than f through the edge from the positive ray p to
-  // the negative ray q.
-  int32_t FacetAcross(int32_t f, int32_t p, int32_t q);
   void RefreshLandmarks();
 
   Vect searchForm;  // positive on the cone but at 0, once the search is ready
@@ -429,7 +435,7 @@ class ConeEngine {
   // constraint looks at all of them first.
   struct Landmark {
     int32_t ray = -1;
-    std::array<double, N> point{};
+    SectionPoint point{};
   };
   std::vector<Landmark> landmarks;
   int32_t landmarkDensity = 1;  // landmarks per square root of the ray count
@@ -441,7 +447,7 @@ class ConeEngine {
   mpz_class hubDet, hubX;
   int32_t lastMinimum = -1;  // where the previous descent ended
   mpz_class searchTmp0, searchTmp1, searchTmp2, searchTmp3;
-  std::array<double, N> pointScratch{};
+  SectionPoint pointScratch{};
 };
 
 // Strict lexicographic order of exact vectors.

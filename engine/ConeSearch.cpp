@@ -61,13 +61,13 @@ int ENGINE::EvaluateOnce(const Vect& c, int32_t r) {
 }
 
 ENGINE_TEMPLATE
-const std::array<double, N>* ENGINE::Point(int32_t r) {
-  std::array<double, N>* kept = nullptr;
+const typename ENGINE::SectionPoint* ENGINE::Point(int32_t r) {
+  SectionPoint* kept = nullptr;
   if constexpr (N == 4) {
     kept = &rayPlaces[r].point;
     if (!std::isnan((*kept)[0])) return kept;
   }
-  std::array<double, N>& point = kept ? *kept : pointScratch;
+  SectionPoint& point = kept ? *kept : pointScratch;
   mpz_class& w = searchTmp0;
   ValueOnRay(searchForm, searchFormShortcut, r, w);
   if (sgn(w) <= 0) {
@@ -100,12 +100,12 @@ double ENGINE::ApproxValue(int32_t r) {
       return value / weight;
     }
   }
-  const std::array<double, N>* p = Point(r);
+  const SectionPoint* p = Point(r);
   return p ? ApproxValue(*p) : std::numeric_limits<double>::quiet_NaN();
 }
 
 ENGINE_TEMPLATE
-double ENGINE::ApproxValue(const std::array<double, N>& point) const {
+double ENGINE::ApproxValue(const SectionPoint& point) const {
   double value = 0;
   for (std::size_t k = 0; k < N; ++k) value += constraintShortcut.direction[k] * point[k];
   return value;
@@ -585,31 +585,6 @@ void ENGINE::HitFacetsOfEdge(int32_t a, int32_t b, VectInt& hit) {
 }
 
 ENGINE_TEMPLATE
-int32_t ENGINE::FacetAcross(int32_t f, int32_t p, int32_t q) {
-  // An edge of the polytope lies on two facets; the spread met it in both
-  // when it walked them from q (the rays of sign 0 or less of a facet follow
-  // each other), so q's notes name f and the other, unless they were lost.
-  // The lists' own answer is the first facet of p's list that q lists too,
-  // which may be a removed facet both still list: then the lists decide.
-  if (const Reached* entry = ReachedEntry(q); entry && !entry->crossingsLost && !facetRemovedSincePurge) {
-    int32_t other = -1, others = 0;
-    bool sawF = false;
-    for (uint8_t i = 0; i < entry->crossings; ++i) {
-      if (entry->crossing[i].first != p) continue;
-      const int32_t g = entry->crossing[i].second;
-      if (g == f) {
-        sawF = true;
-      } else {
-        other = g;
-        ++others;
-      }
-    }
-    if (sawF && others == 1) return other;
-  }
-  return OtherFacetOfEdge(f, p, q);
-}
-
-ENGINE_TEMPLATE
 void ENGINE::RefreshLandmarks() {
   const int32_t count = rays.high + 1;
   // A descent step reads the facet lists of a ray and its neighbours, which
@@ -622,9 +597,9 @@ void ENGINE::RefreshLandmarks() {
   // thin out again.
   constexpr int64_t kLongDescent = 16, kShortDescent = 2, kLandmarksPerStep = 128;
   constexpr int32_t kDescentsPerLook = 256;
+  const int32_t plain = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
   if (descentsCounted >= kDescentsPerLook) {
     const int64_t steps = descentStepsCounted / descentsCounted;
-    const int32_t plain = std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count))));
     const int64_t looked = static_cast<int64_t>(plain) * landmarkDensity;
     if (steps > std::max(kLongDescent, looked / kLandmarksPerStep) && 8 * looked <= count) {
       landmarkDensity *= 2;
@@ -636,8 +611,7 @@ void ENGINE::RefreshLandmarks() {
     descentsCounted = 0;
     descentStepsCounted = 0;
   }
-  const int32_t wanted =
-      std::max<int32_t>(8, static_cast<int32_t>(std::sqrt(static_cast<double>(count)))) * landmarkDensity;
+  const int32_t wanted = plain * landmarkDensity;
   int32_t live = 0;
   for (const Landmark& mark : landmarks) live += mark.ray <= rays.high && raySign[mark.ray] >= 0;
   if (2 * live >= wanted) return;
@@ -646,7 +620,7 @@ void ENGINE::RefreshLandmarks() {
   for (int32_t r = 0; r < count; r += step)
     for (int32_t q = r; q < std::min(count, r + step); ++q)
       if (raySign[q] >= 0) {
-        if (const std::array<double, N>* point = Point(q)) landmarks.push_back({q, *point});
+        if (const SectionPoint* point = Point(q)) landmarks.push_back({q, *point});
         break;
       }
 }

@@ -188,21 +188,18 @@ void DropRepeatedSegments(SegsInFacet& segs) {
 bool ChainSegments(SegsInFacet& segs, VectInt& cycle, int32_t n) {
   auto& items = segs.items;
   int32_t p = 1;
+  // Chains the segment on when it is unused and holds the last ray.
+  auto take = [&](Pair& segment) {
+    const int32_t last = cycle[p];
+    if (SegmentUsed(segment) || (segment.first != last && segment.second != last)) return false;
+    cycle[++p] = segment.first == last ? segment.second : segment.first;
+    MarkSegmentUsed(segment);
+    return true;
+  };
   if (segs.high < kIndexedSegments) {
     while (p < n) {
       bool found = false;
-      for (int32_t k = 1; k <= segs.high && !found; ++k) {
-        Pair& segment = items[k];
-        if (SegmentUsed(segment)) continue;
-        if (segment.first == cycle[p]) {
-          cycle[++p] = segment.second;
-          found = true;
-        } else if (segment.second == cycle[p]) {
-          cycle[++p] = segment.first;
-          found = true;
-        }
-        if (found) MarkSegmentUsed(segment);
-      }
+      for (int32_t k = 1; k <= segs.high && !found; ++k) found = take(items[k]);
       if (!found) return false;
     }
     return true;
@@ -220,13 +217,8 @@ bool ChainSegments(SegsInFacet& segs, VectInt& cycle, int32_t n) {
     const int32_t last = cycle[p];
     bool found = false;
     for (auto at = std::lower_bound(ends.begin(), ends.end(), std::pair<int32_t, int32_t>{last, 0});
-         at != ends.end() && at->first == last && !found; ++at) {
-      Pair& segment = items[at->second];
-      if (SegmentUsed(segment)) continue;
-      cycle[++p] = segment.first == last ? segment.second : segment.first;
-      MarkSegmentUsed(segment);
-      found = true;
-    }
+         at != ends.end() && at->first == last && !found; ++at)
+      found = take(items[at->second]);
     if (!found) return false;
   }
   return true;
