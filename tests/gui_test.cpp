@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -864,6 +865,78 @@ TEST_F(Gui, ALongReportLetsTheWindowsAnswerWhileItGoesIn) {
   EXPECT_EQ(Report(), MainModel::kFailedReport);
 }
 
+// A long rewrite of an editor is made ready aside, by pieces with the windows
+// answering between them: the editor keeps showing the user's input, and
+// takes typing, until the rewrite is whole; then it shows the rewrite as if
+// it had been given it at once. A Stop meanwhile leaves the input alone.
+TEST_F(Gui, ALongRewriteOfTheEditorIsMadeReadyAside) {
+  form().show();
+  QPlainTextEdit* const editor = form().ConstraintsEditor1;
+  std::string rewrite = "{{1, 2, 3, 4}";
+  for (int i = 0; i < 20000; ++i) rewrite += "\r\n{" + std::to_string(i) + ", -7, 30000000000000000000, 0}";
+  rewrite += "}";
+  QString expected = QString::fromStdString(rewrite);
+  expected.replace("\r\n", "\n");
+  const QString input = "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1}";
+
+  // the same text given whole to a memo like it
+  QPlainTextEdit whole;
+  whole.setFont(editor->font());
+  whole.setFrameShape(editor->frameShape());
+  whole.setLineWrapMode(editor->lineWrapMode());
+  whole.resize(editor->size());
+  whole.show();
+  whole.setPlainText(expected);
+
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "stopped" : "whole");
+    Type(editor, input);
+    int answers = 0;
+    {
+      const AnsweringSteps answering([&] {
+        ++answers;
+        EXPECT_EQ(editor->toPlainText(), input);
+        EXPECT_FALSE(editor->isReadOnly());
+        if (stopped && answers == 3) throw std::runtime_error("stopped");
+      });
+      if (stopped) {
+        EXPECT_THROW(form().PrepareEditorText(Editor::Constraints, rewrite), std::runtime_error);
+      } else {
+        form().PrepareEditorText(Editor::Constraints, rewrite);
+      }
+    }
+    EXPECT_EQ(editor->toPlainText(), input);
+    EXPECT_EQ(model().texts.constraints, input.toStdString());
+    if (stopped) {
+      EXPECT_EQ(answers, 3);
+      // what the model gives later shows as it is, not the rewrite made in part
+      model().texts.constraints = "{{1, 0, 0, 0}}";
+      form().EditorTextChanged(Editor::Constraints);
+      EXPECT_EQ(editor->toPlainText(), "{{1, 0, 0, 0}}");
+      continue;
+    }
+    EXPECT_GT(answers, 10);
+    model().texts.constraints = rewrite;
+    form().EditorTextChanged(Editor::Constraints);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->toPlainText(), expected);
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_FALSE(editor->document()->isModified());
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
+    EXPECT_EQ(editor->document()->defaultFont(), editor->font());
+    EXPECT_EQ(editor->textCursor().position(), 0);
+    EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(editor->verticalScrollBar()->maximum(), whole.verticalScrollBar()->maximum());
+    EXPECT_EQ(editor->horizontalScrollBar()->maximum(), whole.horizontalScrollBar()->maximum());
+    // the user edits it as any text, and the model hears of it
+    QTextCursor cursor(editor->document());
+    cursor.insertText("{0, 0, 0, 1}");
+    EXPECT_EQ(model().texts.constraints, "{0, 0, 0, 1}" + expected.toStdString());
+    EXPECT_TRUE(editor->document()->isUndoAvailable());
+  }
+}
+
 // A computed report reaches the memo as the model wrote it.
 TEST_F(Gui, DataWindowHoldsTheModelsReport) {
   Type(form().ConstraintsEditor1, "{1,1,0,0}\n{1,-1,0,0}\n{1,0,1,0}\n{1,0,-1,0}\n{1,0,0,1}\n{1,0,0,-1}");
@@ -881,12 +954,16 @@ TEST_F(Gui, DataWindowHoldsTheModelsReport) {
 TEST_F(Gui, EditorShowsTheWholeRewrite) {
   form().show();
   const std::string sphere = TangentFormsText(120, 1000);
+  // a rewrite long enough to be made ready by pieces
+  const std::string large = TangentFormsText(3000);
   struct Case {
     QString input;
     bool scrollBar;
   };
   const Case cases[] = {{QString::fromStdString(sphere), true},
                         {"{1,1,0,0}\n{1,-1,0,0}\n{1,0,1,0}\n{1,0,-1,0}\n{1,0,0,1}\n{1,0,0,-1}", false},
+                        {QString::fromStdString(large), true},
+                        {QString::fromStdString(large), true},
                         {QString::fromStdString(sphere), true}};
   for (const Case& c : cases) {
     Type(form().ConstraintsEditor1, c.input);
@@ -894,7 +971,7 @@ TEST_F(Gui, EditorShowsTheWholeRewrite) {
     QCoreApplication::processEvents();
     QString expected = QString::fromStdString(model().texts.constraints);
     expected.replace("\r\n", "\n");
-    EXPECT_TRUE(expected.startsWith("{{1000, ") || !c.scrollBar) << expected.toStdString();
+    EXPECT_TRUE(expected.startsWith("{{1000") || !c.scrollBar) << expected.toStdString();
     EXPECT_EQ(form().ConstraintsEditor1->toPlainText(), expected);
     EXPECT_EQ(form().ConstraintsEditor1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(form().ConstraintsEditor1->verticalScrollBar()->isVisible(), c.scrollBar);
@@ -1069,11 +1146,13 @@ TEST_F(Gui, CursorsAndButtonsChangeOnlyADrawnPicture) {
 
 // The mouse on a button: handled now, or queued like any event that comes
 // while the window is busy (then handled at the next event point, or after).
-void Click(QPushButton* button, bool press, bool release, bool queued) {
+// stamp: when it happened by the window system's clock (0: it does not say).
+void Click(QPushButton* button, bool press, bool release, bool queued, quint64 stamp = 0) {
   const QPointF at(button->width() / 2.0, button->height() / 2.0);
   const QPointF global(button->mapToGlobal(at));
   auto deliver = [&](QEvent::Type type, Qt::MouseButtons held) {
     auto* event = new QMouseEvent(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    event->setTimestamp(stamp);
     if (queued) {
       QCoreApplication::postEvent(button, event);
       return;
@@ -1093,50 +1172,72 @@ TEST_F(Gui, ClicksOnStopNeverStartAComputation) {
   const QString cube = "{1,1,0,0} {1,-1,0,0} {1,0,1,0} {1,0,-1,0} {1,0,0,1} {1,0,0,-1} {3,1,1,1}";
   // its report goes into the Data window by pieces, the windows answering between them
   const QString large = QString::fromStdString(TangentFormsText(600));
-  enum class When { Loop, Report, Editor };
+  // and its rewritten editor too
+  const QString larger = QString::fromStdString(TangentFormsText(3000));
+  enum class When { Loop, Report, Editor, EditorPieces };
   const struct {
     const char* what;
     When when;
     bool releaseLater;  // the button is let go only after the computation
     bool stops;
-    bool largeInput;
-  } cases[] = {{"click in the constraint loop", When::Loop, false, true, false},
-               {"click while the report is written", When::Report, false, true, false},
-               {"click while the editor is rewritten", When::Editor, false, false, false},
-               {"press while the report is written", When::Report, true, false, false},
-               {"click while the Data window takes a long report", When::Report, false, true, true},
-               {"press while the Data window takes a long report", When::Report, true, false, true}};
+    const QString* input;
+  } cases[] = {{"click in the constraint loop", When::Loop, false, true, &cube},
+               {"click while the report is written", When::Report, false, true, &cube},
+               {"click once the editor has its text", When::Editor, false, false, &cube},
+               {"press while the report is written", When::Report, true, false, &cube},
+               {"click while the Data window takes a long report", When::Report, false, true, &large},
+               {"press while the Data window takes a long report", When::Report, true, false, &large},
+               {"click while a long rewrite of the editor is made ready", When::EditorPieces, false, true, &larger}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString& input = c.largeInput ? large : cube;
+    const QString& input = *c.input;
     Type(form().ConstraintsEditor1, input);
     bool clicked = false;
     auto click = [&] {
       if (clicked || !model().computing) return;
       clicked = true;
       // at the loop's event point the click is handled there and then
-      Click(form().LoadData, true, !c.releaseLater, c.when != When::Loop);
+      Click(form().LoadData, true, !c.releaseLater, c.when != When::Loop && c.when != When::EditorPieces);
     };
     QMetaObject::Connection hook;
     if (c.when == When::Loop) QTimer::singleShot(0, &form(), click);  // the loop's first event point
     if (c.when == When::Report) hook = QObject::connect(program->data.Data1, &QPlainTextEdit::textChanged, click);
     if (c.when == When::Editor) hook = QObject::connect(form().ConstraintsEditor1, &QPlainTextEdit::textChanged, click);
+    // The event points once the report is whole: the first comes before the
+    // editor's rewrite, the next ones within it.
+    bool reportBegun = false;
+    int pointsAfterReport = 0;
+    QTimer eventPoints;
+    eventPoints.setInterval(0);
+    QObject::connect(&eventPoints, &QTimer::timeout, [&] {
+      if (reportBegun && program->data.Data1->updatesEnabled() && ++pointsAfterReport == 2) click();
+    });
+    if (c.when == When::EditorPieces) eventPoints.start();
     int reportChanges = 0;
-    const auto counter =
-        QObject::connect(program->data.Data1, &QPlainTextEdit::textChanged, [&] { ++reportChanges; });
+    const auto counter = QObject::connect(program->data.Data1, &QPlainTextEdit::textChanged, [&] {
+      ++reportChanges;
+      reportBegun = true;
+    });
     form().LoadData->click();
+    eventPoints.stop();
     QObject::disconnect(hook);
     QObject::disconnect(counter);
     // the click at the long report's first piece stops it at the next one
-    if (c.largeInput && c.stops) EXPECT_EQ(reportChanges, 2);
-    if (c.largeInput && !c.stops) EXPECT_GT(reportChanges, 2);
+    if (c.input == &large && c.stops) {
+      EXPECT_EQ(reportChanges, 2);
+    }
+    if (c.input == &large && !c.stops) {
+      EXPECT_GT(reportChanges, 2);
+    }
     EXPECT_TRUE(clicked);
     EXPECT_FALSE(model().computing);
     EXPECT_EQ(form().LoadData->text(), "Compute");
     if (c.stops) {
       EXPECT_EQ(Status(), "Terminated by user");
       EXPECT_EQ(Report(), "THE POLYHEDRAL CONE IS {0}");
+      // the input as it was, shown and held, never a part of the rewrite
       EXPECT_EQ(form().ConstraintsEditor1->toPlainText(), input);
+      EXPECT_EQ(model().texts.constraints, input.toStdString());
       EXPECT_TRUE(form().picture()->texts().empty());
     } else {
       EXPECT_TRUE(Report().startsWith("DOUBLE DESCRIPTION OF THE POLYHEDRAL CONE DEFINED BY THE USER INPUT"));
@@ -1152,6 +1253,83 @@ TEST_F(Gui, ClicksOnStopNeverStartAComputation) {
     EXPECT_FALSE(model().computing);
     EXPECT_EQ(Report().toStdString(), report.toStdString());
     EXPECT_EQ(form().ConstraintsEditor1->toPlainText().toStdString(), other.toStdString());
+  }
+}
+
+// The window system's clock in these tests: the program's steady clock in
+// milliseconds, shifted as an X server's would be. Events that tie the two
+// clocks together are stamped a millisecond ahead, so that one taken in the
+// millisecond after it was stamped ties them at most that early: a press at
+// the moment the button changes counts as one made before.
+quint64 WindowSystemNow(int64_t ahead = 0) {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<quint64>(ms.count() + ahead + 987654321);
+}
+
+// A press on "Stop" in the last step of a run may reach the button only after
+// it says "Compute" again: the window system, or the toolkit's queues, still
+// held it when the run ended. Its time stamp tells that it asked to stop, and
+// it starts nothing; a press made after the button changed starts a run.
+TEST_F(Gui, APressOnStopTakenOnlyAfterTheRunStartsNothing) {
+  form().show();
+  const QString large = QString::fromStdString(TangentFormsText(600));
+  const QString other = "{1,0,0,0} {0,1,0,0} {0,0,1,0} {0,0,0,1} {1,1,1,1}";
+  enum class Pressed { AtTheLastEventPoint, AfterTheRun, NoTime };
+  const struct {
+    const char* what;
+    Pressed pressed;
+    bool key;  // the space bar, not the mouse
+    bool starts;
+  } cases[] = {
+      {"a click pressed at the run's last event point", Pressed::AtTheLastEventPoint, false, false},
+      {"the space bar pressed then", Pressed::AtTheLastEventPoint, true, false},
+      {"a click pressed after the run", Pressed::AfterTheRun, false, true},
+      {"the space bar pressed after the run", Pressed::AfterTheRun, true, true},
+      {"a click the window system gave no time", Pressed::NoTime, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // the pointer moves over the picture, taken at once
+    for (int i = 0; i < 3; ++i) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(form().thePaintBox->mapToGlobal(QPoint(5, 5))),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      move.setTimestamp(WindowSystemNow(1));
+      QApplication::sendEvent(form().thePaintBox, &move);
+    }
+    Type(form().ConstraintsEditor1, large);
+    // the last moment at which the button said "Stop", by the window system's clock
+    quint64 lastOnStop = 0;
+    QTimer eventPoints;
+    eventPoints.setInterval(0);
+    QObject::connect(&eventPoints, &QTimer::timeout, [&] {
+      if (model().computing && form().LoadData->text() == "Stop") lastOnStop = WindowSystemNow();
+    });
+    eventPoints.start();
+    form().LoadData->click();
+    eventPoints.stop();
+    ASSERT_NE(lastOnStop, 0u);
+    ASSERT_EQ(form().LoadData->text(), "Compute");
+    ASSERT_TRUE(form().ConstraintsEditor1->toPlainText().startsWith("{{"));
+    Type(form().ConstraintsEditor1, other);
+    RunEvents(10);
+    const quint64 stamp = c.pressed == Pressed::AtTheLastEventPoint ? lastOnStop
+                          : c.pressed == Pressed::AfterTheRun       ? WindowSystemNow()
+                                                                    : 0;
+    // the whole press and release reach the button only now
+    if (c.key) {
+      form().LoadData->setFocus();
+      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, " ");
+        key.setTimestamp(stamp);
+        QApplication::sendEvent(form().LoadData, &key);
+      }
+    } else {
+      Click(form().LoadData, true, true, false, stamp);
+    }
+    EXPECT_FALSE(model().computing);
+    EXPECT_EQ(form().ConstraintsEditor1->toPlainText() != other, c.starts);
+    EXPECT_EQ(form().LoadData->isDown(), false);
   }
 }
 

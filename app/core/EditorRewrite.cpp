@@ -1,5 +1,6 @@
 #include "EditorRewrite.h"
 
+#include "AnsweringSteps.h"
 #include "TextAppend.h"
 
 template <std::size_t N>
@@ -48,6 +49,7 @@ std::string WriteEditor(int32_t inputKind, int32_t rankHigh, int32_t skeletonHig
   if (list != nullptr && list->high >= 0) {
     bool first = true;
     for (int32_t i = 0; i <= list->high; ++i) {
+      AnswerNowAndThen();
       const Element<N>& element = (*list)[i];
       if (!element.isExtreme) continue;
       if (first) {

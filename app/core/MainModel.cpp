@@ -225,7 +225,8 @@ void MainModel::DoAfterComputing() {
   }
   // Clicks that came while the last steps ran are handled now, while the
   // button still says "Stop": they find nothing left to stop and start
-  // nothing once the window is idle.
+  // nothing once the window is idle. One that the window system hands over
+  // only after the button changed is told by when it was pressed (the view).
   view_.ProcessPendingEvents();
   EndWatch();
 }
@@ -385,8 +386,14 @@ void MainModel::FillReport() {
 }
 
 void MainModel::WriteEditor() {
-  SetText(Editor::Constraints, coordHigh == 2 ? ::WriteEditor<3>(inputKind, rankHigh, skeletonHigh, result02)
-                                              : ::WriteEditor<4>(inputKind, rankHigh, skeletonHigh, result03));
+  std::string text = coordHigh == 2 ? ::WriteEditor<3>(inputKind, rankHigh, skeletonHigh, result02)
+                                    : ::WriteEditor<4>(inputKind, rankHigh, skeletonHigh, result03);
+  if (texts.constraints == text) return;
+  // The editor changes only once the new text is ready whole: a Stop while
+  // it is made ready leaves the input as it was, shown and held.
+  view_.PrepareEditorText(Editor::Constraints, text);
+  texts.constraints = std::move(text);
+  view_.EditorTextChanged(Editor::Constraints);
 }
 
 void MainModel::ComputationFailed(const std::string& message) {

@@ -49,6 +49,11 @@ class MainView {
   virtual std::string StatusText() const { return {}; }
   // The model replaced the text of an editor (model.texts[editor]).
   virtual void EditorTextChanged(Editor editor) = 0;
+  // The model is about to give an editor this text, and EditorTextChanged
+  // follows once it has. A view may make a long text ready meanwhile, by
+  // pieces with the windows answering between them (AnswerNow); an answer
+  // that throws (a Stop) leaves the editor showing what it showed.
+  virtual void PrepareEditorText(Editor /*editor*/, const std::string& /*text*/) {}
   // The Compute button's caption and colour follow model.computeButton.
   virtual void ComputeButtonChanged() = 0;
   // The meter line under the Compute button: grey, and green up to value (0..1).

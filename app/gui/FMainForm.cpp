@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <chrono>
 
 #include "DirichletPolyhedron.h"
 #include "FManual.h"
@@ -21,6 +22,25 @@
 namespace {
 
 const QColor kNavy(0, 0, 0x80);
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The events that press a push button down: its click follows when it is let go.
+bool PressesButton(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
+    case QEvent::KeyPress: {
+      const int key = static_cast<const QKeyEvent&>(event).key();
+      return key == Qt::Key_Space || key == Qt::Key_Select;
+    }
+    default: return false;
+  }
+}
 
 void Place(QWidget* w, const LayoutRect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
 
@@ -443,12 +463,24 @@ QPlainTextEdit* TMainForm::EditorWidget(Editor editor) const {
   return nullptr;
 }
 
+void TMainForm::PrepareEditorText(Editor editor, const std::string& text) {
+  preparedDocument_.reset();
+  QPlainTextEdit* const widget = EditorWidget(editor);
+  if (!widget) return;
+  std::unique_ptr<QTextDocument> document = PlainDocumentAnswering(widget, text);
+  preparedEditor_ = editor;
+  preparedDocument_ = std::move(document);
+}
+
 void TMainForm::EditorTextChanged(Editor editor) {
   showingModelText_ = true;
   if (editor == Editor::WordLength)
     wrdLenEdit->setText(ShownText(model_->texts.wrdLen));
+  else if (preparedDocument_ && preparedEditor_ == editor)
+    ShowPlainDocument(EditorWidget(editor), std::move(preparedDocument_));
   else
     SetLongPlainText(EditorWidget(editor), ShownText(model_->texts[editor]));
+  preparedDocument_.reset();
   showingModelText_ = false;
   if (editor == Editor::Constraints) ConstraintsEditor1->setReadOnly(false);
 }
@@ -464,6 +496,7 @@ void TMainForm::ComputeButtonChanged() {
   LoadData->setPalette(palette);
   LoadData->repaint();
   if (model_->computeButton != ComputeButton::Compute) return;
+  computeShownSince_ = NowMs();
   // A press made while the button said "Stop" or "Busy" is let go: its
   // release must not become a click on Compute.
   LoadData->setDown(false);
@@ -697,6 +730,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->isInputEvent()) {
+    const quint64 stamp = static_cast<const QInputEvent*>(event)->timestamp();
+    inputClock_.Observe(stamp, NowMs());
+    // A press on the button while it said "Stop" or "Busy" that reaches it
+    // only now (it waited in a queue while the last step of a run kept the
+    // events) asked to stop a run that has ended: it starts none.
+    if (watched == LoadData && PressesButton(*event) && model_->computeButton == ComputeButton::Compute &&
+        inputClock_.HappenedBy(stamp, computeShownSince_))
+      return true;
+  }
   // Ctrl+R in the main window clears the picture; the key goes on as usual.
   if (event->type() == QEvent::KeyPress && !closing_) {
     auto* key = static_cast<QKeyEvent*>(event);

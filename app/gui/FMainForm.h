@@ -9,12 +9,14 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Dialogs.h"
+#include "InputClock.h"
 #include "Layout.h"
 #include "MainModel.h"
 
@@ -123,6 +125,7 @@ class TMainForm : public QMainWindow, public MainView {
   // --- MainView
   void Inform(const std::string& message, bool beep) override;
   std::string StatusText() const override;
+  void PrepareEditorText(Editor editor, const std::string& text) override;
   void EditorTextChanged(Editor editor) override;
   void ComputeButtonChanged() override;
   void UpdateMeter(double value) override;
@@ -207,6 +210,13 @@ class TMainForm : public QMainWindow, public MainView {
   std::unique_ptr<MainModel> model_;
   MainLayout layout_;
   bool showingModelText_ = false;  // an editor is being filled from the model
+  // A long text made ready for an editor, shown when the model says so.
+  Editor preparedEditor_ = Editor::Constraints;
+  std::unique_ptr<QTextDocument> preparedDocument_;
+  // When input events happened, and since when the Compute button says
+  // "Compute" (the program's clock, milliseconds).
+  InputClock inputClock_;
+  int64_t computeShownSince_ = 0;
   bool closeAfterComputation_ = false;
   bool askingToClose_ = false;   // the save-changes question is open
   bool closeConfirmed_ = false;  // answered: the next close asks no more

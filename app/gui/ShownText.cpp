@@ -1,5 +1,7 @@
 #include "ShownText.h"
 
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -38,20 +40,36 @@ void SetLongPlainText(QPlainTextEdit* memo, const QString& text) {
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void SetLongPlainTextAnswering(QPlainTextEdit* memo, std::string_view text) {
-  // A piece takes a few milliseconds. It ends after a line break, so that no
-  // CR LF or UTF-8 sequence is cut in two and the pieces show as the whole.
+namespace {
+
+// The next piece of a long text from from on: a few milliseconds of work for
+// a text widget. It ends after a line break, so that no CR LF or UTF-8
+// sequence is cut in two and the pieces show as the whole.
+std::string_view Piece(std::string_view text, std::size_t from) {
   constexpr std::size_t kPiece = std::size_t{1} << 16;
-  const auto piece = [text](std::size_t from) {
-    std::size_t end = text.size();
-    if (end - from > kPiece) {
-      end = text.rfind('\n', from + kPiece - 1);
-      if (end == std::string_view::npos || end < from) end = text.find('\n', from + kPiece);
-      end = end == std::string_view::npos ? text.size() : end + 1;
-    }
-    return text.substr(from, end - from);
-  };
-  std::string_view first = piece(0);
+  std::size_t end = text.size();
+  if (end - from > kPiece) {
+    end = text.rfind('\n', from + kPiece - 1);
+    if (end == std::string_view::npos || end < from) end = text.find('\n', from + kPiece);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  return text.substr(from, end - from);
+}
+
+// Inserts the pieces of text after the first at the cursor, answering before each.
+void InsertPiecesAnswering(QTextCursor& cursor, std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at < text.size();) {
+    AnswerNow();
+    const std::string_view next = Piece(text, at);
+    cursor.insertText(ShownText(next));
+    at += next.size();
+  }
+}
+
+}  // namespace
+
+void SetLongPlainTextAnswering(QPlainTextEdit* memo, std::string_view text) {
+  const std::string_view first = Piece(text, 0);
   if (first.size() == text.size()) return SetLongPlainText(memo, ShownText(text));
 
   QTextDocument* const document = memo->document();
@@ -78,11 +96,42 @@ void SetLongPlainTextAnswering(QPlainTextEdit* memo, std::string_view text) {
   document->setUndoRedoEnabled(false);
   QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
-  for (std::size_t at = first.size(); at < text.size();) {
-    AnswerNow();
-    const std::string_view next = piece(at);
-    cursor.insertText(ShownText(next));
-    at += next.size();
-  }
+  InsertPiecesAnswering(cursor, text, first.size());
   document->setModified(false);
+}
+
+std::unique_ptr<QTextDocument> PlainDocumentAnswering(const QPlainTextEdit* memo, std::string_view text) {
+  const std::string_view first = Piece(text, 0);
+  if (first.size() == text.size()) return nullptr;
+  auto document = std::make_unique<QTextDocument>();
+  document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  // it looks as the memo's own
+  const QTextDocument* const shown = memo->document();
+  document->setDefaultFont(shown->defaultFont());
+  document->setDefaultTextOption(shown->defaultTextOption());
+  document->setDocumentMargin(shown->documentMargin());
+  document->setUndoRedoEnabled(false);
+  QTextCursor cursor(document.get());
+  cursor.insertText(ShownText(first));
+  InsertPiecesAnswering(cursor, text, first.size());
+  document->setUndoRedoEnabled(true);
+  document->setModified(false);
+  return document;
+}
+
+void ShowPlainDocument(QPlainTextEdit* memo, std::unique_ptr<QTextDocument> document) {
+  // The memo deletes the document it made itself; one it was given is its
+  // child, deleted here.
+  const QPointer<QTextDocument> old = memo->document();
+  document->setParent(memo);
+  QTextDocument* const taken = document.release();
+  // as SetLongPlainText: the scroll bar is up before the lines are laid out
+  if (memo->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) {
+    memo->setDocument(taken);
+  } else {
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setDocument(taken);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
+  delete old.data();
 }
