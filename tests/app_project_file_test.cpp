@@ -598,10 +598,12 @@ class ProjectFileDisk : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  // The names in the test directory, to see that no temporary stays behind.
-  std::vector<std::string> Names() const {
+  // The names in a folder (the test directory by default), to see that no
+  // temporary or copy stays behind.
+  std::vector<std::string> Names(const fs::path& folder = {}) const {
     std::vector<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const fs::directory_entry& e : fs::directory_iterator(folder.empty() ? dir_ : folder))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -789,6 +791,239 @@ TEST_F(ProjectFileDisk, AWriteErrorLeavesTheOldFileIntact) {
   EXPECT_EQ(Names(), std::vector<std::string>{"cube.g!s"});
 }
 
+// ---------------------------------------------------------------------------
+// A save that rewrites the file in place (here: a file with a hard link) keeps
+// the old text whole in the file or in NAME~ beside it, whatever happens on
+// the way.
+
+struct stat Stat(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Numbered lines of at least `bytes` bytes; no line of one tag equals a line
+// of another, so a file torn between two texts equals neither.
+Lines NumberedLines(const std::string& tag, size_t bytes) {
+  Lines lines;
+  for (size_t total = 0; total < bytes; total += lines.back().size() + 1)
+    lines.push_back(tag + " " + std::to_string(lines.size()));
+  return lines;
+}
+
+std::string Joined(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return text;
+}
+
+// Texts of megabytes compared without printing them (gtest's diff of two
+// such strings would take gigabytes): where they part, if they do.
+::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto parted = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                       << " were expected, differing from byte " << (parted.first - actual.begin());
+}
+
+// The hook of the in-place writes for one scope.
+class InPlaceHook {
+ public:
+  explicit InPlaceHook(std::function<bool(int64_t)> hook) { SetInPlaceWriteHookForTests(std::move(hook)); }
+  ~InPlaceHook() { SetInPlaceWriteHookForTests({}); }
+  InPlaceHook(const InPlaceHook&) = delete;
+  InPlaceHook& operator=(const InPlaceHook&) = delete;
+};
+
+class ProjectFileInPlace : public ProjectFileDisk {
+ protected:
+  // cube.g!s with the old text and a hard link other.g!s in a folder of its own
+  fs::path LinkedFile(const std::string& folderName) {
+    const fs::path folder = dir_ / folderName;
+    fs::create_directory(folder);
+    const fs::path cube = folder / "cube.g!s";
+    WriteBytes(cube, old_);
+    EXPECT_EQ(::link(cube.c_str(), (folder / "other.g!s").c_str()), 0) << std::strerror(errno);
+    return cube;
+  }
+  void ExpectStillLinked(const fs::path& cube) {
+    const fs::path other = cube.parent_path() / "other.g!s";
+    EXPECT_EQ(Stat(other).st_ino, Stat(cube).st_ino);
+    EXPECT_EQ(Stat(cube).st_nlink, 2u);
+  }
+  const std::string old_ = Joined(NumberedLines("old", 5000000));
+};
+
+// A write error halfway: the old text goes back into the file from the copy,
+// and where that fails too, the copy stays and the error says where it is.
+TEST_F(ProjectFileInPlace, AWriteErrorHalfwayLeavesTheOldTextWhole) {
+  const struct {
+    const char* what;
+    size_t newBytes;
+    int64_t failFrom;   // the first block at or after this offset fails
+    bool keepsFailing;  // and so does every one after it, those that put the old text back among them
+    const char* saveTo;
+  } cases[] = {
+      {"a longer text, failing at the first block", 6000000, 0, false, "cube.g!s"},
+      {"a longer text, failing halfway", 6000000, 2500000, false, "cube.g!s"},
+      {"a shorter text, failing halfway", 4000000, 2000000, false, "cube.g!s"},
+      {"a shorter text, failing at its last block", 4000000, 3000000, false, "cube.g!s"},
+      {"a longer text, and the old one cannot go back", 6000000, 2500000, true, "cube.g!s"},
+      {"a shorter text, and the old one cannot go back", 4000000, 2500000, true, "cube.g!s"},
+      {"nothing written, and the old text cannot go back", 6000000, 0, true, "cube.g!s"},
+      {"through a symbolic link, and the old text cannot go back", 4000000, 1000000, true, "soft.g!s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path cube = LinkedFile(c.what);
+    const fs::path folder = cube.parent_path();
+    if (std::string(c.saveTo) == "soft.g!s") fs::create_symlink("cube.g!s", folder / "soft.g!s");
+    const std::vector<std::string> before = Names(folder);
+    const Lines lines = NumberedLines("new", c.newBytes);
+
+    bool failed = false;
+    std::string error;
+    bool ok;
+    {
+      InPlaceHook hook([&](int64_t offset) {
+        if (offset < c.failFrom || (failed && !c.keepsFailing)) return true;
+        failed = true;
+        return false;
+      });
+      ok = SaveTextFile((folder / c.saveTo).string(), lines, error);
+    }
+    ASSERT_TRUE(failed) << "the hook never failed a block";
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error.find("Could not save \"" + (folder / c.saveTo).string() + "\": " + std::strerror(EIO)), 0u)
+        << error;
+    const fs::path copy = folder / "cube.g!s~";
+    if (c.keepsFailing) {
+      EXPECT_NE(error.find("; the previous text is in \"" + copy.string() + "\""), std::string::npos) << error;
+      EXPECT_TRUE(SameText(ReadBytes(copy), old_));
+      std::vector<std::string> withCopy = before;
+      withCopy.push_back("cube.g!s~");
+      std::sort(withCopy.begin(), withCopy.end());
+      EXPECT_EQ(Names(folder), withCopy);
+    } else {
+      EXPECT_EQ(error.find("previous text"), std::string::npos) << error;
+      EXPECT_TRUE(SameText(ReadBytes(cube), old_));
+      EXPECT_EQ(Names(folder), before);
+    }
+    ExpectStillLinked(cube);
+  }
+}
+
+// A save killed at any moment of the rewrite may leave the file torn, but the
+// copy beside it holds the old text whole from before the file first changed
+// (the reservation grows a file with NUL bytes); nothing else is left.
+TEST_F(ProjectFileInPlace, ASaveKilledHalfwayLeavesTheOldTextBesideTheFile) {
+  const struct {
+    size_t newBytes;
+    int64_t killFrom;  // killed before the first block at or after this offset
+  } cases[] = {
+      {6000000, 0}, {6000000, 3000000}, {6000000, 5000000}, {4000000, 0}, {4000000, 2000000}, {4000000, 3000000},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.newBytes) + " bytes, killed at " + std::to_string(c.killFrom);
+    SCOPED_TRACE(what);
+    const fs::path cube = LinkedFile(what);
+    const Lines lines = NumberedLines("new", c.newBytes);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SetInPlaceWriteHookForTests([&](int64_t offset) {
+        if (offset >= c.killFrom) ::raise(SIGKILL);
+        return true;
+      });
+      std::string error;
+      SaveTextFile(cube.string(), lines, error);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed halfway";
+
+    const std::string file = ReadBytes(cube);
+    const fs::path copy = cube.parent_path() / "cube.g!s~";
+    ASSERT_TRUE(fs::exists(copy)) << "no copy while the file was rewritten";
+    EXPECT_TRUE(SameText(ReadBytes(copy), old_));
+    if (c.killFrom > 0) {
+      EXPECT_FALSE(file == old_) << "the kill came before the file changed";
+    }
+    EXPECT_EQ(Names(cube.parent_path()), (std::vector<std::string>{"cube.g!s", "cube.g!s~", "other.g!s"}));
+    ExpectStillLinked(cube);
+
+    // the leftover is the user's: opening the file reads the file alone
+    std::string text, error;
+    ASSERT_TRUE(LoadTextFile(cube.string(), text, error)) << error;
+    EXPECT_TRUE(SameText(text, file));
+    EXPECT_TRUE(SameText(ReadBytes(copy), old_));
+  }
+}
+
+// A name that is taken (the leftover of a killed save, or the user's own
+// file) is never read, written or removed: the copy takes the next free name
+// and only it goes again; with every name taken the file is rewritten without
+// a copy.
+TEST_F(ProjectFileInPlace, TakenCopyNamesAreLeftAlone) {
+  std::vector<std::string> allTaken = {"cube.g!s~"};
+  for (int n = 2; n <= 10; ++n) allTaken.push_back("cube.g!s~" + std::to_string(n));
+  const struct {
+    const char* what;
+    std::vector<std::string> taken;  // files of the user's own
+    const char* danglingLink;        // a link of that name to a file not there, or ""
+    const char* copy;                // the name the save copies the old text to, or "" for none
+  } cases[] = {
+      {"nothing taken", {}, "", "cube.g!s~"},
+      {"a leftover", {"cube.g!s~"}, "", "cube.g!s~2"},
+      {"two leftovers", {"cube.g!s~", "cube.g!s~2"}, "", "cube.g!s~3"},
+      {"a gap", {"cube.g!s~2"}, "", "cube.g!s~"},
+      {"a link to a file not there", {}, "cube.g!s~", "cube.g!s~2"},
+      {"every name taken", allTaken, "", ""},
+  };
+  const Lines lines = {"g!s", "160322", "4", "1 0 0"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path cube = LinkedFile(c.what);
+    const fs::path folder = cube.parent_path();
+    for (const std::string& name : c.taken) WriteBytes(folder / name, "mine: " + name);
+    if (*c.danglingLink) fs::create_symlink("mine.txt", folder / c.danglingLink);
+    const std::vector<std::string> before = Names(folder);
+
+    // what is beside the file while it is rewritten
+    std::vector<std::string> during;
+    std::string copied;
+    std::string error;
+    bool ok;
+    {
+      InPlaceHook hook([&](int64_t offset) {
+        if (offset == 0) {
+          during = Names(folder);
+          if (*c.copy) copied = ReadBytes(folder / c.copy);
+        }
+        return true;
+      });
+      ok = SaveTextFile(cube.string(), lines, error);
+    }
+    ASSERT_TRUE(ok) << error;
+    std::vector<std::string> expectedDuring = before;
+    if (*c.copy) expectedDuring.push_back(c.copy);
+    std::sort(expectedDuring.begin(), expectedDuring.end());
+    EXPECT_EQ(during, expectedDuring);
+    if (*c.copy) {
+      EXPECT_TRUE(SameText(copied, old_));
+    }
+
+    EXPECT_EQ(ReadBytes(cube), Joined(lines));
+    EXPECT_EQ(Names(folder), before);
+    for (const std::string& name : c.taken) EXPECT_EQ(ReadBytes(folder / name), "mine: " + name);
+    if (*c.danglingLink) {
+      EXPECT_TRUE(fs::is_symlink(folder / c.danglingLink));
+    }
+    ExpectStillLinked(cube);
+  }
+}
+
 // The question before a save is about the name that will be written.
 TEST_F(ProjectFileDisk, SaveTargetAsksAboutTheFinalName) {
   WriteBytes(dir_ / "cube.g!s", "");
@@ -868,12 +1103,6 @@ std::string RunAs(const User& user, const std::function<std::string()>& body) {
   return answer;
 }
 
-struct stat Stat(const fs::path& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st;
-}
-
 class ProjectFileAsUser : public ProjectFileDisk {
  protected:
   void SetUp() override {
@@ -894,6 +1123,18 @@ class ProjectFileAsUser : public ProjectFileDisk {
     if (::geteuid() == 0) {
       ASSERT_EQ(::lchown(path.c_str(), user_.uid, user_.gid), 0) << path;
     }
+  }
+  // cube.g!s holding text, with mode, in a folder of the user's own; the file
+  // is the user's or root's.
+  fs::path FileInFolder(const std::string& folderName, const std::string& text, bool usersFile, int mode) {
+    const fs::path folder = dir_ / folderName;
+    fs::create_directory(folder);
+    Own(folder);
+    const fs::path cube = folder / "cube.g!s";
+    WriteBytes(cube, text);
+    if (usersFile) Own(cube);
+    EXPECT_EQ(::chmod(cube.c_str(), static_cast<mode_t>(mode)), 0);
+    return cube;
   }
   // The save as the user: "saved" or "refused: " and the error.
   std::string SaveAsUser(const fs::path& path, const Lines& lines, rlim_t sizeLimit = RLIM_INFINITY) {
@@ -937,6 +1178,8 @@ TEST_F(ProjectFileAsUser, TheFileKeepsItsProtectionOwnerAndNames) {
       {"a read-only folder and no room for the new text", 0640, 0555, false, "", "cube.g!s", &big, 4096,
        std::strerror(EFBIG)},
       {"a file with a hard link", 0600, 0755, false, "hard", "cube.g!s", &lines, RLIM_INFINITY, "saved"},
+      {"a file with a hard link and no room for the new text", 0600, 0755, false, "hard", "cube.g!s", &big, 4096,
+       std::strerror(EFBIG)},
       {"a symbolic link", 0600, 0755, false, "soft", "other.g!s", &lines, RLIM_INFINITY, "saved"},
       {"a symbolic link to a file not there yet", 0600, 0755, false, "dangling", "other.g!s", &lines, RLIM_INFINITY,
        "saved"},
@@ -948,13 +1191,8 @@ TEST_F(ProjectFileAsUser, TheFileKeepsItsProtectionOwnerAndNames) {
       std::cout << "[ SKIPPED ] " << c.name << ": only root can give a file to another user\n";
       continue;
     }
-    const fs::path folder = dir_ / c.name;
-    fs::create_directory(folder);
-    Own(folder);
-    const fs::path cube = folder / "cube.g!s";
-    WriteBytes(cube, old);
-    if (!c.othersFile) Own(cube);
-    ASSERT_EQ(::chmod(cube.c_str(), static_cast<mode_t>(c.fileMode)), 0);
+    const fs::path cube = FileInFolder(c.name, old, !c.othersFile, c.fileMode);
+    const fs::path folder = cube.parent_path();
     const std::string extra = c.extra;
     if (extra == "hard") {
       ASSERT_EQ(::link(cube.c_str(), (folder / "other.g!s").c_str()), 0);
@@ -1001,6 +1239,52 @@ TEST_F(ProjectFileAsUser, TheFileKeepsItsProtectionOwnerAndNames) {
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     const size_t files = extra.empty() ? 1 : extra == "dangling" ? 3 : 2;
     EXPECT_EQ(names.size(), files) << ::testing::PrintToString(names);
+  }
+}
+
+// The copy of the old text that a failed in-place rewrite leaves lets no one
+// read it who could not read the file: it keeps the file's owner, group and
+// read and write bits, or is the saving user's alone.
+TEST_F(ProjectFileAsUser, AKeptCopyIsNoMoreReadableThanTheFile) {
+  const std::string old = "g!s\n160322\n0\n1 0 0 0\n";
+  const struct {
+    const char* name;
+    bool rootSaves;  // root saves, not the user
+    bool usersFile;  // cube.g!s belongs to the user, not to root
+    int fileMode;
+    int copyMode;  // the copy belongs to the user in every case
+  } cases[] = {
+      {"the user's file", false, true, 0640, 0640},
+      {"the user's program", false, true, 0750, 0640},
+      {"root's file that anyone may write", false, false, 0666, 0600},
+      {"the user's file saved by root", true, true, 0604, 0604},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.rootSaves || !c.usersFile) && ::geteuid() != 0) {
+      std::cout << "[ SKIPPED ] " << c.name << ": only root can save or own another user's file\n";
+      continue;
+    }
+    const fs::path cube = FileInFolder(c.name, old, c.usersFile, c.fileMode);
+    const fs::path folder = cube.parent_path();
+    ASSERT_EQ(::link(cube.c_str(), (folder / "other.g!s").c_str()), 0);
+
+    // every block fails, also those that would put the old text back
+    const auto saveFailing = [&] {
+      InPlaceHook hook([](int64_t) { return false; });
+      std::string error;
+      return SaveTextFile(cube.string(), {"g!s", "160322", "4", "1 0 0"}, error) ? std::string("saved")
+                                                                                 : "refused: " + error;
+    };
+    const std::string answer = c.rootSaves ? saveFailing() : RunAs(user_, saveFailing);
+    const fs::path copy = folder / "cube.g!s~";
+    EXPECT_NE(answer.find("the previous text is in \"" + copy.string() + "\""), std::string::npos) << answer;
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(ReadBytes(copy), old);
+    const struct stat st = Stat(copy);
+    EXPECT_EQ(st.st_uid, user_.uid);
+    EXPECT_EQ(st.st_gid, user_.gid);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.copyMode));
   }
 }
 

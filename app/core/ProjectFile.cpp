@@ -277,19 +277,65 @@ std::string SystemError(const std::string& what, const std::string& path, int er
   return FileError(what, path, std::strerror(err));
 }
 
-bool WriteAll(int fd, std::string_view data) {
+// Writes data at offset; false with errno set.
+bool WriteAll(int fd, std::string_view data, off_t offset) {
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
-    const ssize_t written = ::write(fd, p, left);
+    const ssize_t written = ::pwrite(fd, p, left, offset);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     p += written;
+    offset += written;
     left -= static_cast<size_t>(written);
   }
   return true;
+}
+
+// An in-place rewrite goes in blocks of this size, each announced to the
+// tests' hook before it is written.
+constexpr size_t kInPlaceBlockBytes = size_t{1} << 20;
+
+std::function<bool(int64_t)>& InPlaceWriteHook() {
+  static std::function<bool(int64_t)> hook;
+  return hook;
+}
+
+// False, with errno EIO, where a test wants the block at offset to fail.
+bool MayWriteBlockAt(off_t offset) {
+  const auto& hook = InPlaceWriteHook();
+  if (!hook || hook(static_cast<int64_t>(offset))) return true;
+  errno = EIO;
+  return false;
+}
+
+// Overwrites the file from its first byte with data.
+bool OverwriteInBlocks(int fd, std::string_view data) {
+  for (size_t at = 0; at < data.size(); at += kInPlaceBlockBytes) {
+    const off_t offset = static_cast<off_t>(at);
+    if (!MayWriteBlockAt(offset) || !WriteAll(fd, data.substr(at, kInPlaceBlockBytes), offset)) return false;
+  }
+  return true;
+}
+
+// Copies the whole of from to the start of to and tells how many bytes that
+// was; inPlace when to is the saved file itself. False with errno set.
+bool CopyInBlocks(int from, int to, bool inPlace, off_t& copied) {
+  std::string block(kInPlaceBlockBytes, '\0');
+  copied = 0;
+  for (;;) {
+    const ssize_t got = ::pread(from, block.data(), block.size(), copied);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    if (inPlace && !MayWriteBlockAt(copied)) return false;
+    if (!WriteAll(to, std::string_view(block.data(), static_cast<size_t>(got)), copied)) return false;
+    copied += got;
+  }
 }
 
 // A name in the target's directory that no other save uses at the same time.
@@ -451,32 +497,107 @@ bool FollowLinks(const std::string& path, std::filesystem::path& target, std::st
   return true;
 }
 
-// Rewrites an existing file in place. The room for the new text is reserved
-// first: a full disk or a size limit fails there, before a byte of the old
-// text is overwritten.
-bool WriteInPlace(const std::string& path, const std::string& target, std::string_view data, off_t oldSize,
-                  std::string& error) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+// Makes a name durable once it is written in its folder; the file is there
+// whatever this says.
+void SyncFolderOf(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+// The copy of the old text that an in-place rewrite keeps beside the file
+// until the new text is synced: NAME~, or NAME~2 ... when that name is taken.
+// A name that is taken is never opened: it may be the leftover of a save that
+// was killed, which is the user's to look at, or a file of the user's own.
+constexpr int kCopyNames = 10;
+
+struct OldTextCopy {
+  int fd = -1;  // open until the copy is removed or given up
+  std::string name;
+
+  // After the new text (or the old one again) is synced.
+  void Remove() {
+    ::close(fd);
+    fd = -1;
+    ::unlink(name.c_str());
+  }
+};
+
+// Copies the old text of the file open as fd to a new file beside it that no
+// one may read who may not read the file, and syncs the copy and its name.
+// False when there is no free name, the folder takes no new file or anything
+// fails on the way; nothing of the copy is left then.
+bool CopyOldText(int fd, const std::filesystem::path& target, const struct stat& old, OldTextCopy& copy) {
+  for (int n = 1; n <= kCopyNames && copy.fd < 0; ++n) {
+    copy.name = target.string() + (n == 1 ? "~" : "~" + std::to_string(n));
+    copy.fd = ::open(copy.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (copy.fd < 0 && errno != EEXIST) return false;
+  }
+  if (copy.fd < 0) return false;
+  // the file's readers may read the copy only where it keeps the file's owner and group
+  const bool sameOwners = ::fchown(copy.fd, old.st_uid, old.st_gid) == 0;
+  off_t copied = 0;
+  if (::fchmod(copy.fd, sameOwners ? old.st_mode & 0666 : 0600) != 0 || !CopyInBlocks(fd, copy.fd, false, copied) ||
+      ::fsync(copy.fd) != 0) {
+    copy.Remove();
+    return false;
+  }
+  SyncFolderOf(copy.name);
+  return true;
+}
+
+// Rewrites an existing file in place, where replacing it would lose its owner
+// or its other names, or the folder takes no new file. A save killed halfway
+// would leave the file torn, so the old text is first copied beside it (where
+// the folder allows), and the copy is removed only once the new text is
+// synced. The room for the new text is reserved before a byte of the old one
+// is overwritten, so that a full disk or a size limit fails there.
+bool WriteInPlace(const std::string& path, const std::filesystem::path& resolved, std::string_view data,
+                  const struct stat& old, std::string& error) {
+  // the old text is read through the same open file that is rewritten
+  int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
+  const bool readable = fd >= 0;
+  if (!readable && errno == EACCES) fd = ::open(resolved.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     error = SystemError("Could not save", path, errno);
     return false;
   }
+  OldTextCopy copy;
+  const bool copied = readable && CopyOldText(fd, resolved, old, copy);
   auto giveUp = [&](int err) {
     ::close(fd);
     error = SystemError("Could not save", path, err);
+    return false;
+  };
+  // After the file has changed: the old text goes back from the copy, or the
+  // copy stays and the error says where it is.
+  auto giveUpChanged = [&](int err) {
+    if (!copied) return giveUp(err);
+    off_t restored = 0;
+    if (CopyInBlocks(copy.fd, fd, true, restored) && ::ftruncate(fd, restored) == 0 && ::fsync(fd) == 0) {
+      copy.Remove();
+      return giveUp(err);
+    }
+    ::close(copy.fd);
+    giveUp(err);
+    error += "; the previous text is in \"" + copy.name + "\"";
     return false;
   };
   if (!data.empty()) {
     const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(data.size()));
     if (reserved != 0) {
       // an emulated reservation may have grown the file; its text is untouched
-      const int shrunk = ::ftruncate(fd, oldSize);
-      static_cast<void>(shrunk);
+      if (::ftruncate(fd, old.st_size) != 0) return giveUpChanged(reserved);
+      if (copied) copy.Remove();
       return giveUp(reserved);
     }
   }
-  if (!WriteAll(fd, data) || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 || ::fsync(fd) != 0)
-    return giveUp(errno);
+  if (!OverwriteInBlocks(fd, data) || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 || ::fsync(fd) != 0)
+    return giveUpChanged(errno);
+  if (copied) copy.Remove();
   if (::close(fd) != 0) {
     error = SystemError("Could not save", path, errno);
     return false;
@@ -485,6 +606,8 @@ bool WriteInPlace(const std::string& path, const std::string& target, std::strin
 }
 
 }  // namespace
+
+void SetInPlaceWriteHookForTests(std::function<bool(int64_t offset)> hook) { InPlaceWriteHook() = std::move(hook); }
 
 bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
   std::string data;
@@ -519,7 +642,7 @@ bool SaveFileData(const std::string& path, std::string_view data, std::string& e
   }
 
   // a replacement would split the file from its other names
-  if (exists && old.st_nlink > 1) return WriteInPlace(path, target, data, old.st_size, error);
+  if (exists && old.st_nlink > 1) return WriteInPlace(path, resolved, data, old, error);
 
   std::string temporary;
   int fd = -1;
@@ -530,7 +653,7 @@ bool SaveFileData(const std::string& path, std::string_view data, std::string& e
   }
   if (fd < 0) {
     // a folder that takes no new file may still let its files be rewritten
-    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(path, target, data, old.st_size, error);
+    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(path, resolved, data, old, error);
     error = SystemError("Could not save", path, errno);
     return false;
   }
@@ -545,24 +668,18 @@ bool SaveFileData(const std::string& path, std::string_view data, std::string& e
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
       ::close(fd);
       ::unlink(temporary.c_str());
-      return WriteInPlace(path, target, data, old.st_size, error);
+      return WriteInPlace(path, resolved, data, old, error);
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0) return giveUp(errno);
   }
-  if (!WriteAll(fd, data)) return giveUp(errno);
+  if (!WriteAll(fd, data, 0)) return giveUp(errno);
   if (::fsync(fd) != 0) return giveUp(errno);
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return giveUp(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return giveUp(errno);
 
-  // make the rename itself durable; the file is in place whatever this says
-  const fs::path directory = resolved.parent_path().empty() ? fs::path(".") : resolved.parent_path();
-  const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  SyncFolderOf(resolved);
   return true;
 }
 

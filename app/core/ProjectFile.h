@@ -97,13 +97,33 @@ bool LoadTextFile(const std::string& path, std::vector<std::string>& lines, std:
 // followed to the file it names. The file keeps its permission bits, owner,
 // group and hard links, and a file that its user may not write is refused.
 // The lines go into a new temporary file beside the old one that then
-// replaces it, so that a failed save leaves the old file whole; where that
-// would change the owner or split a hard link, or the folder allows no new
-// file, the old file is rewritten in place once the room for the new text
-// is reserved. False with an error text.
+// replaces it, so that a failed save leaves the old file whole.
+// Where that would change the owner or split a hard link, or the folder
+// allows no new file, the old file is rewritten in place:
+//   - first its old text is copied to NAME~ beside it (NAME: the file's name
+//     once the links are followed; NAME~2 ... NAME~10 where that is taken, a
+//     name that is taken is never touched). The copy keeps the file's owner,
+//     group and read and write bits, or is the saving user's alone (0600)
+//     where the owners cannot be kept. It is synced, and so is its name;
+//   - then the room for the new text is reserved, the new text written and
+//     synced, and the copy removed.
+// A save killed on the way leaves the old text whole in the file or in the
+// copy. A write that fails halfway puts the old text back from the copy;
+// where even that fails, the error text ends with
+// '; the previous text is in "/path/NAME~"' and the copy stays. Where no copy
+// can be made (a folder that takes no new file, no free name, any failure
+// while copying) the file is rewritten in place without one.
+// False with an error text that names path and the system's reason.
 bool SaveTextFile(const std::string& path, const std::vector<std::string>& lines, std::string& error);
 // The same for any bytes (the exported picture and graph among them).
 bool SaveFileData(const std::string& path, std::string_view data, std::string& error);
+
+// For tests only; the program never sets it. An in-place rewrite (the new
+// text, or the old one put back from the copy) is written in blocks of 1 MiB,
+// and hook is called with each block's offset in the file before the block
+// is written: false fails the write there as an I/O error (EIO) would, and a
+// test may also end the process there. An empty hook removes it.
+void SetInPlaceWriteHookForTests(std::function<bool(int64_t offset)> hook);
 
 // The name a save really writes: chosenPath with extension appended unless
 // its fourth character from the end is "." (a name with a three-character
