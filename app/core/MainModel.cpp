@@ -34,6 +34,9 @@ void MainModel::UpdateMeter(double value) {
 
 void MainModel::SetText(Editor editor, std::string text) {
   if (texts[editor] == text) return;
+  // The editor changes only once the new text is ready whole: a Stop while
+  // a long one is made ready leaves the text as it was, shown and held.
+  view_.PrepareEditorText(editor, text);
   texts[editor] = std::move(text);
   view_.EditorTextChanged(editor);
 }
@@ -386,14 +389,8 @@ void MainModel::FillReport() {
 }
 
 void MainModel::WriteEditor() {
-  std::string text = coordHigh == 2 ? ::WriteEditor<3>(inputKind, rankHigh, skeletonHigh, result02)
-                                    : ::WriteEditor<4>(inputKind, rankHigh, skeletonHigh, result03);
-  if (texts.constraints == text) return;
-  // The editor changes only once the new text is ready whole: a Stop while
-  // it is made ready leaves the input as it was, shown and held.
-  view_.PrepareEditorText(Editor::Constraints, text);
-  texts.constraints = std::move(text);
-  view_.EditorTextChanged(Editor::Constraints);
+  SetText(Editor::Constraints, coordHigh == 2 ? ::WriteEditor<3>(inputKind, rankHigh, skeletonHigh, result02)
+                                              : ::WriteEditor<4>(inputKind, rankHigh, skeletonHigh, result03));
 }
 
 void MainModel::ComputationFailed(const std::string& message) {
